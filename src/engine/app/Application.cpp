@@ -1,0 +1,94 @@
+#include "engine/app/Application.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+#include "engine/log/Log.h"
+#include "engine/random/Random.h"
+#include "engine/render/Window.h"
+#include "engine/scene/Loop.h"
+#include "engine/scene/Scenes.h"
+#include "engine/time/Clock.h"
+
+namespace Engine {
+namespace {
+std::vector<std::string>& args() {
+  static std::vector<std::string> a;
+  return a;
+}
+}  // namespace
+
+const std::vector<std::string>& Application::Arguments() { return args(); }
+
+Application::Options Application::ParseArguments(int argc, char** argv, Options o) {
+  for (int i = 0; i < argc; ++i) o.arguments.emplace_back(argv[i]);
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto next = [&]() -> std::string { return i + 1 < argc ? std::string(argv[++i]) : std::string(); };
+    if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--frames") {
+      o.frames = std::atol(next().c_str());
+    } else if (a == "--seconds") {
+      o.seconds = std::atof(next().c_str());
+    } else if (a == "--screenshot") {
+      o.screenshotDir = next();
+    } else if (a == "--scene") {
+      o.firstScene = next();
+    }
+  }
+  return o;
+}
+
+int Application::Run(const Options& o) {
+  Log::MarkMainThread();
+  args() = o.arguments;
+  Random::SeedFromTime();
+  if (o.headless) {
+    // No display needed: SDL's offscreen driver still gives a renderer to draw into.
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    Clock::SetFixedStep(1.0 / 60.0);
+  }
+  Window::Options wo;
+  wo.title = o.title;
+  wo.hidden = o.headless;
+  if (!Window::Open(wo)) return 1;
+  auto pump = Loop::AddSystem(LoopPhase::Input, "window events", [] { Window::PumpEvents(); }, -100);
+  auto present = Loop::AddSystem(LoopPhase::Render, "present", [] {
+    SDL_Renderer* r = Window::Renderer();
+    if (!r) return;
+    SDL_RenderPresent(r);
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+  }, 1000);
+
+  if (!o.firstScene.empty() && !Scenes::LoadNow(o.firstScene)) {
+    Log::Error("The first scene \"" + o.firstScene + "\" could not be loaded");
+  }
+
+  using clock = std::chrono::steady_clock;
+  auto last = clock::now();
+  long frames = 0;
+  while (!Loop::QuitRequested()) {
+    auto now = clock::now();
+    double dt = std::chrono::duration<double>(now - last).count();
+    last = now;
+    Loop::RunFrame(dt);
+    ++frames;
+    if (o.frames >= 0 && frames >= o.frames) break;
+    if (o.seconds >= 0 && Clock::Time() >= o.seconds) break;
+    if (!Clock::IsFixedStep() && !Window::Renderer()) SDL_Delay(1);
+  }
+  Loop::RemoveSystem(pump);
+  Loop::RemoveSystem(present);
+  Loop::ResetState();
+  Window::Close();
+  SDL_Quit();
+  return 0;
+}
+
+}  // namespace Engine

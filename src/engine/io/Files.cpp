@@ -1,0 +1,110 @@
+#include "engine/io/Files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "engine/events/MainThreadQueue.h"
+
+namespace Engine {
+namespace fs = std::filesystem;
+
+std::optional<std::string> Files::Read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return ss.str();
+}
+
+bool Files::WriteAtomic(const fs::path& path, std::string_view bytes, std::string* errorText) {
+  auto fail = [&](const std::string& what) {
+    if (errorText) *errorText = what + ": " + std::strerror(errno);
+    return false;
+  };
+  std::error_code ec;
+  if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+  std::string tmpl = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
+  int fd = mkstemp(tmpl.data());
+  if (fd < 0) return fail("cannot create a temporary file beside " + path.string());
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      ::unlink(tmpl.c_str());
+      return fail("cannot write " + path.string());
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  if (::fsync(fd) != 0) {
+    ::close(fd);
+    ::unlink(tmpl.c_str());
+    return fail("cannot flush " + path.string());
+  }
+  ::fchmod(fd, 0644);
+  ::close(fd);
+  if (::rename(tmpl.c_str(), path.c_str()) != 0) {
+    ::unlink(tmpl.c_str());
+    return fail("cannot replace " + path.string());
+  }
+  // The rename itself must reach the disk too.
+  int dfd = ::open(path.has_parent_path() ? path.parent_path().c_str() : ".", O_RDONLY | O_DIRECTORY);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return true;
+}
+
+std::optional<fs::path> Files::KeepAside(const fs::path& path, std::string_view suffix) {
+  std::error_code ec;
+  if (!fs::exists(path, ec)) return std::nullopt;
+  fs::path target = path;
+  target += std::string(suffix);
+  for (int i = 1; fs::exists(target, ec) && i < 1000; ++i) {
+    target = path;
+    target += std::string(suffix) + "." + std::to_string(i);
+  }
+  fs::copy_file(path, target, fs::copy_options::none, ec);
+  if (ec) return std::nullopt;
+  return target;
+}
+
+struct AsyncRead::State {
+  std::atomic<bool> done{false};
+  bool ok = false;
+  std::string bytes;
+};
+
+AsyncRead::AsyncRead(fs::path p) : path_(std::move(p)), state_(std::make_shared<State>()) {}
+AsyncRead::~AsyncRead() = default;
+
+std::shared_ptr<AsyncRead> AsyncRead::Start(fs::path path, std::function<void(const AsyncRead&)> onDone) {
+  auto op = std::make_shared<AsyncRead>(std::move(path));
+  std::thread([op, onDone = std::move(onDone)] {
+    auto bytes = Files::Read(op->path_);
+    op->state_->ok = bytes.has_value();
+    if (bytes) op->state_->bytes = std::move(*bytes);
+    op->state_->done.store(true, std::memory_order_release);
+    if (onDone) MainThreadQueue::Post([op, onDone] { onDone(*op); });
+  }).detach();
+  return op;
+}
+
+bool AsyncRead::IsDone() const { return state_->done.load(std::memory_order_acquire); }
+bool AsyncRead::Succeeded() const { return IsDone() && state_->ok; }
+const std::string& AsyncRead::Bytes() const { return state_->bytes; }
+
+}  // namespace Engine

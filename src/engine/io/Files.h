@@ -1,0 +1,43 @@
+#pragma once
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Engine {
+
+// Whole-file reads and writes. Writes go through a temporary file in the same folder, are
+// flushed to disk, then renamed over the target: a crash leaves the old file or the new one,
+// never half of either.
+class Files {
+ public:
+  static std::optional<std::string> Read(const std::filesystem::path& path);
+  // false (with errorText filled when given) when any step fails; the old file is then untouched.
+  static bool WriteAtomic(const std::filesystem::path& path, std::string_view bytes, std::string* errorText = nullptr);
+  // Keeps a copy of a file beside it ("name.damaged", "name.damaged.1", ...); returns the copy's path.
+  static std::optional<std::filesystem::path> KeepAside(const std::filesystem::path& path, std::string_view suffix);
+};
+
+// A read on a worker thread; poll IsDone on the main thread, or give a callback that the
+// main loop calls once the bytes are there.
+class AsyncRead {
+ public:
+  static std::shared_ptr<AsyncRead> Start(std::filesystem::path path,
+                                          std::function<void(const AsyncRead&)> onDone = nullptr);
+  bool IsDone() const;
+  bool Succeeded() const;         // valid once done
+  const std::string& Bytes() const;  // valid once done
+  const std::filesystem::path& Path() const { return path_; }
+
+  struct State;
+  explicit AsyncRead(std::filesystem::path p);
+  ~AsyncRead();
+
+ private:
+  std::filesystem::path path_;
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace Engine

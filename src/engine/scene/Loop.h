@@ -1,0 +1,35 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace Engine {
+
+// The frame loop. One frame, in order:
+//   1. clock advance                 6. delayed calls
+//   2. Input systems (events, input) 7. routines (frames, seconds, conditions)
+//   3. FixedStep systems, 0…n times  8. AfterFrame systems (tweens, animation, particles)
+//   4. OnStart of new components     9. OnLateFrame
+//   5. OnFrame                      10. Render systems
+//  11. end-of-frame routines, 12. deferred destruction, 13. scene switch, 14. EndOfFrame systems
+// Engine modules hook their work in as systems of a phase.
+enum class LoopPhase { Input, FixedStep, AfterFrame, Render, EndOfFrame };
+
+class Loop {
+ public:
+  using SystemId = std::uint64_t;
+  static SystemId AddSystem(LoopPhase phase, std::string name, std::function<void()> fn, int order = 0);
+  static void RemoveSystem(SystemId id);
+
+  static void RunFrame(double measuredSeconds);
+  static void SetFixedPhysicsStep(double seconds);  // interval of FixedStep systems (default 1/50 s)
+  static double FixedPhysicsStep();
+
+  static void RequestQuit();
+  static bool QuitRequested();
+
+  // Clears every frame-loop state: objects, routines, delayed calls, scene, clock. Systems stay.
+  static void ResetState();
+};
+
+}  // namespace Engine

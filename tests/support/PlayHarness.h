@@ -1,0 +1,43 @@
+#pragma once
+#include <functional>
+#include <string>
+
+#include "LogCapture.h"
+
+namespace Engine::Testing {
+
+// Drives the engine headless on a fixed-step clock: load scenes, run frames or seconds, run
+// until a condition holds. Every run has a frame cap; reaching it fails the current test with
+// a message naming what was awaited. Constructing one resets all engine state.
+class PlayHarness {
+ public:
+  struct Options {
+    double step = 1.0 / 60.0;
+    long frameCap = 60 * 60 * 5;  // five minutes of play
+    bool echoLog = false;
+  };
+  PlayHarness();
+  explicit PlayHarness(Options options);
+  ~PlayHarness();
+  PlayHarness(const PlayHarness&) = delete;
+  PlayHarness& operator=(const PlayHarness&) = delete;
+
+  // Loads a scene at once; false (the test failed) when it cannot be built.
+  bool LoadScene(const std::string& name);
+  void RunFrames(long frames);
+  void RunSeconds(double gameSeconds);
+  // Runs until pred holds (checked after every frame); false and a test failure at the cap.
+  bool RunUntil(const std::function<bool()>& pred, const std::string& what, long maxFrames = -1);
+
+  long FramesRun() const { return frames_; }
+  LogCapture& Log() { return log_; }
+  const Options& GetOptions() const { return options_; }
+
+ private:
+  void frame();
+  Options options_;
+  LogCapture log_;
+  long frames_ = 0;
+};
+
+}  // namespace Engine::Testing
