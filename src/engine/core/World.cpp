@@ -486,7 +486,7 @@ void World::UnloadSceneObjects() {
   State& s = st();
   std::vector<Handle<SceneObject>> doomed;
   for (auto& r : s.roots)
-    if (!r->kept_) doomed.emplace_back(r.get());
+    if (!r->kept_ && !r->dormant_) doomed.emplace_back(r.get());  // dormant roots: the scene coming in
   for (auto& h : doomed)
     if (SceneObject* o = h.Get()) Lifecycle::destroyObjectNow(o);
   FlushDestroyed();

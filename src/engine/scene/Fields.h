@@ -341,3 +341,7 @@ struct FieldCodec<Handle<T>> {
 };
 
 }  // namespace Engine
+
+// Resource and template fields live with their loaders; every user of Fields gets them.
+#include "engine/scene/ObjectTemplate.h"
+#include "engine/scene/Resources.h"

@@ -50,14 +50,17 @@ Json writeObject(const SceneObject& o, WriteContext& ctx) {
 }  // namespace
 
 std::shared_ptr<ObjectTemplate> ObjectTemplate::Load(const std::string& name) {
+  auto t = Find(name);
+  if (!t) Log::Error("Template not found: \"" + name + "\" (" + (Paths::Assets() / "templates").string() + ")");
+  return t;
+}
+
+std::shared_ptr<ObjectTemplate> ObjectTemplate::Find(const std::string& name) {
   auto& c = cache();
   if (auto it = c.find(name); it != c.end()) return it->second;
   std::string file = (Paths::Assets() / "templates" / (name + ".template.json")).string();
   std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    Log::Error("Template not found: \"" + name + "\" (" + file + ")");
-    return nullptr;
-  }
+  if (!in) return nullptr;
   std::stringstream ss;
   ss << in.rdbuf();
   try {
@@ -128,7 +131,7 @@ void FieldCodec<std::shared_ptr<ObjectTemplate>>::Read(const Json& j, std::share
   out.reset();
   if (j.is_null()) return;
   if (!j.is_string()) ctx.Fail("expected a template name");
-  out = ObjectTemplate::Load(j.get<std::string>());
+  out = ObjectTemplate::Find(j.get<std::string>());
   if (!out) ctx.Fail("template not found: \"" + j.get<std::string>() + "\"");
 }
 

@@ -18,6 +18,8 @@ class ObjectTemplate {
 
   // Null, with an error logged, when the template does not exist or is not valid JSON.
   static std::shared_ptr<ObjectTemplate> Load(const std::string& name);
+  // As Load, but a missing template is not logged (the caller reports it).
+  static std::shared_ptr<ObjectTemplate> Find(const std::string& name);
   // A template from JSON text (tests, code-built templates); throws SceneFileError on bad JSON.
   static std::shared_ptr<ObjectTemplate> FromText(const std::string& name, const std::string& text);
   // A template made from a live object (its current components and field values).

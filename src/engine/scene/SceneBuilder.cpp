@@ -89,7 +89,7 @@ SceneObject* SceneBuilder::buildObject(const Json& spec, SceneObject* parent, Re
   if (spec.contains("template")) {
     ctx.field = "template";
     if (!spec["template"].is_string()) ctx.Fail("expected a template name");
-    auto tmpl = ObjectTemplate::Load(spec["template"].get<std::string>());
+    auto tmpl = ObjectTemplate::Find(spec["template"].get<std::string>());
     if (!tmpl) ctx.Fail("template not found: \"" + spec["template"].get<std::string>() + "\"");
     SceneBuilder inner(tmpl->File());
     o = inner.BuildTree(tmpl->Root(), parent);
@@ -98,7 +98,12 @@ SceneObject* SceneBuilder::buildObject(const Json& spec, SceneObject* parent, Re
     o = World::CreateDormant(name, parent);
   }
   std::string path = parentPath.empty() ? o->Name() : parentPath + "/" + o->Name();
-  applyObject(o, spec, ctx, path);
+  try {
+    applyObject(o, spec, ctx, path);
+  } catch (...) {
+    World::DiscardDormant(o);  // never awakened: it goes without a sound
+    throw;
+  }
   return o;
 }
 

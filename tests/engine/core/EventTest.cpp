@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include "engine/events/Event.h"
+
+using Engine::Event;
+
+namespace {
+
+struct Listener {
+  std::vector<int>* seen;
+  void On(int v) { seen->push_back(v); }
+};
+
+TEST(Event, RaiseWithoutSubscribersDoesNothing) {
+  Event<int> e;
+  EXPECT_FALSE(e.HasSubscribers());
+  e.Raise(1);  // must not throw
+}
+
+TEST(Event, MemberSubscriptionsAreRemovedByObjectAndMember) {
+  std::vector<int> seen;
+  Listener a{&seen}, b{&seen};
+  Event<int> e;
+  e.Subscribe(&a, &Listener::On);
+  e.Subscribe(&b, &Listener::On);
+  e.Subscribe(&a, &Listener::On);  // twice, like a delegate added twice
+  e.Unsubscribe(&a, &Listener::On);
+  e.Raise(7);
+  EXPECT_EQ(seen, (std::vector<int>{7, 7}));
+  EXPECT_EQ(e.Count(), 2u);
+}
+
+TEST(Event, HandlersMayChangeSubscriptionsWhileRaising) {
+  Event<> e;
+  std::vector<std::string> log;
+  Engine::SubscriptionId second = 0;
+  Engine::SubscriptionId self = 0;
+  self = e.Subscribe([&] {
+    log.push_back("first");
+    e.Unsubscribe(self);    // removes itself
+    e.Unsubscribe(second);  // removes one not yet called
+    e.Subscribe([&] { log.push_back("added"); });
+  });
+  second = e.Subscribe([&] { log.push_back("second"); });
+  e.Subscribe([&] { log.push_back("third"); });
+  e.Raise();
+  EXPECT_EQ(log, (std::vector<std::string>{"first", "third"}));
+  log.clear();
+  e.Raise();
+  EXPECT_EQ(log, (std::vector<std::string>{"third", "added"}));
+}
+
+TEST(Event, NestedRaiseAndClearDuringRaise) {
+  Event<int> e;
+  std::vector<int> seen;
+  e.Subscribe([&](int v) {
+    seen.push_back(v);
+    if (v == 1) e.Raise(2);
+  });
+  e.Subscribe([&](int v) {
+    seen.push_back(v * 10);
+    if (v == 1) e.Clear();
+  });
+  e.Subscribe([&](int v) { seen.push_back(v * 100); });
+  e.Raise(1);
+  EXPECT_EQ(seen, (std::vector<int>{1, 2, 20, 200, 10}));
+  EXPECT_FALSE(e.HasSubscribers());
+}
+
+}  // namespace

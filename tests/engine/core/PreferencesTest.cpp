@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "PlayHarness.h"
+#include "engine/io/Files.h"
+#include "engine/io/Paths.h"
+#include "engine/prefs/Preferences.h"
+
+using namespace Engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+class PreferencesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("kiv-prefs-" + std::to_string(::getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    Paths::OverridePersistentData(dir);
+    Preferences::Unload();
+  }
+  void TearDown() override {
+    Preferences::Unload();
+    Paths::ClearOverrides();
+    fs::remove_all(dir);
+  }
+  fs::path dir;
+};
+
+TEST_F(PreferencesTest, SavedEntriesReadBackAfterReload) {
+  Preferences::SetString("settings", "kUNLDCiGkxo=");
+  Preferences::SetString("name", "Ana-Maria ș ț");
+  EXPECT_TRUE(Preferences::Save());
+  Preferences::Unload();
+  EXPECT_EQ(Preferences::GetString("settings"), "kUNLDCiGkxo=");
+  EXPECT_EQ(Preferences::GetString("name"), "Ana-Maria ș ț");
+  EXPECT_EQ(Preferences::GetString("missing", "fallback"), "fallback");
+  // No temporary files are left beside the store.
+  int files = 0;
+  for (auto& e : fs::directory_iterator(dir)) files += e.is_regular_file();
+  EXPECT_EQ(files, 1);
+}
+
+TEST_F(PreferencesTest, UnsavedChangesAreNotWritten) {
+  Preferences::SetString("a", "1");
+  Preferences::Save();
+  Preferences::SetString("a", "2");
+  Preferences::Unload();
+  EXPECT_EQ(Preferences::GetString("a"), "1");
+}
+
+TEST_F(PreferencesTest, DamagedFileGivesEmptyStoreAndIsKeptAside) {
+  Testing::LogCapture log;
+  const std::string garbage = "{\"a\": \"1\", tr";
+  std::ofstream(Preferences::FilePath()) << garbage;
+  EXPECT_FALSE(Preferences::HasKey("a"));
+  EXPECT_TRUE(log.Has(LogLevel::Error, "damaged"));
+  auto aside = Preferences::FilePath();
+  aside += ".damaged";
+  ASSERT_TRUE(fs::exists(aside));
+  EXPECT_EQ(*Files::Read(aside), garbage);
+  // Saving afterwards writes a good file and leaves the damaged copy alone.
+  Preferences::SetString("b", "2");
+  EXPECT_TRUE(Preferences::Save());
+  EXPECT_EQ(*Files::Read(aside), garbage);
+  Preferences::Unload();
+  EXPECT_EQ(Preferences::GetString("b"), "2");
+}
+
+TEST_F(PreferencesTest, AtomicWriteNeverLeavesAHalfFile) {
+  auto path = dir / "data.bin";
+  ASSERT_TRUE(Files::WriteAtomic(path, "old"));
+  // A write that cannot finish (its folder is not writable) keeps the old content.
+  auto locked = dir / "locked";
+  fs::create_directories(locked);
+  ASSERT_TRUE(Files::WriteAtomic(locked / "f", "v1"));
+  fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+  std::string error;
+  bool wrote = Files::WriteAtomic(locked / "f", "v2", &error);
+  fs::permissions(locked, fs::perms::owner_all);
+  if (::geteuid() != 0) {  // root ignores folder permissions
+    EXPECT_FALSE(wrote);
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(*Files::Read(locked / "f"), "v1");
+  }
+  EXPECT_EQ(*Files::Read(path), "old");
+}
+
+}  // namespace
