@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Compare.h"
 #include "engine/core/World.h"
 #include "engine/log/Log.h"
 #include "engine/routine/Routine.h"
@@ -21,26 +22,22 @@ class Spinner : public Engine::Component {
   float speed = 90;
   static void Describe(Engine::Fields<Spinner>& f) { f("angle", &Spinner::angle)("speed", &Spinner::speed); }
 
- protected:
+  // Public here so the reference loop can make the same virtual call without the engine.
   void OnFrame() override { angle += speed * 0.016f; }
 };
 KIV_COMPONENT(Spinner);
 
-// The same work as Spinner through a plain virtual call, as the reference.
-struct PlainBase {
-  virtual ~PlainBase() = default;
-  virtual void Tick() = 0;
-};
-struct PlainSpinner : PlainBase {
-  float angle = 0, speed = 90;
-  void Tick() override { angle += speed * 0.016f; }
-};
+std::vector<Spinner*> makeSpinners(int n) {
+  std::vector<Spinner*> out;
+  for (int i = 0; i < n; ++i) out.push_back(Engine::World::Create("o" + std::to_string(i))->Add<Spinner>());
+  Engine::World::RunStarts();
+  return out;
+}
 
 void BM_FrameCalls_Engine2000(benchmark::State& state) {
   Engine::Log::SetConsoleEcho(false);
   Engine::Loop::ResetState();
-  for (int i = 0; i < 2000; ++i) Engine::World::Create("o" + std::to_string(i))->Add<Spinner>();
-  Engine::World::RunStarts();
+  makeSpinners(2000);
   for (auto _ : state) Engine::World::RunFrame();
   state.counters["us_per_frame"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -48,13 +45,18 @@ void BM_FrameCalls_Engine2000(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameCalls_Engine2000)->Unit(benchmark::kMicrosecond);
 
-void BM_FrameCalls_PlainVirtual2000(benchmark::State& state) {
-  std::vector<std::unique_ptr<PlainBase>> objs;
-  for (int i = 0; i < 2000; ++i) objs.push_back(std::make_unique<PlainSpinner>());
+// Reference: a plain loop of virtual calls over the same 2000 components. The compiler would
+// otherwise turn the call into an inlined guess of the type, which no engine loop can do.
+__attribute__((optimize("no-devirtualize", "no-devirtualize-speculatively"))) void BM_FrameCalls_PlainVirtual2000(
+    benchmark::State& state) {
+  Engine::Log::SetConsoleEcho(false);
+  Engine::Loop::ResetState();
+  std::vector<Spinner*> objs = makeSpinners(2000);
   for (auto _ : state) {
-    for (auto& o : objs) o->Tick();
+    for (Spinner* o : objs) o->OnFrame();
     benchmark::ClobberMemory();
   }
+  Engine::Loop::ResetState();
 }
 BENCHMARK(BM_FrameCalls_PlainVirtual2000)->Unit(benchmark::kMicrosecond);
 
@@ -112,6 +114,9 @@ void BM_LoadSceneFile500Objects(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadSceneFile500Objects)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+KIV_BENCH_COMPARE("BM_FrameCalls_Engine2000", "BM_FrameCalls_PlainVirtual2000", 2.0);
+KIV_BENCH_TARGET("BM_FrameCalls_Engine2000", 20);
+KIV_BENCH_TARGET("BM_Routines10000_OneFrameEach", 1000);
+KIV_BENCH_TARGET("BM_LoadSceneFile500Objects", 20000);
 
-BENCHMARK_MAIN();
+}  // namespace

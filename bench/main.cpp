@@ -1,0 +1,65 @@
+// The one main of kiv_bench: runs every benchmark, then prints each figure beside its reference.
+// Benchmark files declare comparisons with KIV_BENCH_COMPARE / KIV_BENCH_TARGET (bench/Compare.h);
+// they must not define a main of their own.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "Compare.h"
+
+namespace {
+
+class SummaryReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const auto& r : runs) {
+      if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
+      // Per-iteration wall time in microseconds.
+      times_[r.benchmark_name()] = r.GetAdjustedRealTime() * multiplier(r.time_unit);
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::printf("\n%-44s %14s %14s %10s %10s  %s\n", "figure", "ours", "reference", "ratio", "target", "");
+    for (const auto& c : KivBench::Comparisons()) {
+      auto a = times_.find(c.name);
+      if (a == times_.end()) continue;
+      if (!c.reference.empty()) {
+        auto b = times_.find(c.reference);
+        if (b == times_.end()) continue;
+        double ratio = a->second / b->second;
+        std::printf("%-44s %12.2fus %12.2fus %10.2f %10.2f  %s\n", c.name.c_str(), a->second, b->second, ratio,
+                    c.limit, ratio <= c.limit ? "ok" : "OVER");
+      } else {
+        std::printf("%-44s %12.2fus %14s %10s %8.0fus  %s\n", c.name.c_str(), a->second, "-", "-", c.limit,
+                    a->second <= c.limit ? "ok" : "OVER");
+      }
+    }
+  }
+
+ private:
+  static double multiplier(benchmark::TimeUnit u) {
+    switch (u) {
+      case benchmark::kNanosecond: return 1e-3;
+      case benchmark::kMicrosecond: return 1;
+      case benchmark::kMillisecond: return 1e3;
+      case benchmark::kSecond: return 1e6;
+    }
+    return 1;
+  }
+  std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  SummaryReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
