@@ -4,10 +4,12 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "engine/log/Log.h"
 #include "engine/random/Random.h"
+#include "engine/render/FrameRenderer.h"
 #include "engine/render/Window.h"
 #include "engine/scene/Loop.h"
 #include "engine/scene/Scenes.h"
@@ -58,12 +60,9 @@ int Application::Run(const Options& o) {
   wo.hidden = o.headless;
   if (!Window::Open(wo)) return 1;
   auto pump = Loop::AddSystem(LoopPhase::Input, "window events", [] { Window::PumpEvents(); }, -100);
+  FrameRenderer::Install();
   auto present = Loop::AddSystem(LoopPhase::Render, "present", [] {
-    SDL_Renderer* r = Window::Renderer();
-    if (!r) return;
-    SDL_RenderPresent(r);
-    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-    SDL_RenderClear(r);
+    if (SDL_Renderer* r = Window::Renderer()) SDL_RenderPresent(r);
   }, 1000);
 
   if (!o.firstScene.empty() && !Scenes::LoadNow(o.firstScene)) {
@@ -82,6 +81,12 @@ int Application::Run(const Options& o) {
     if (o.frames >= 0 && frames >= o.frames) break;
     if (o.seconds >= 0 && Clock::Time() >= o.seconds) break;
     if (!Clock::IsFixedStep() && !Window::Renderer()) SDL_Delay(1);
+  }
+  if (!o.screenshotDir.empty()) {
+    // The final state drawn once more, straight into the file.
+    std::filesystem::path file = std::filesystem::path(o.screenshotDir) / "last.png";
+    if (FrameRenderer::SaveScreenshot(file)) Log::Info("Screenshot written to " + file.string());
+    else Log::Error("Could not write the screenshot " + file.string());
   }
   Loop::RemoveSystem(pump);
   Loop::RemoveSystem(present);

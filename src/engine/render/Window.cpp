@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "engine/log/Log.h"
@@ -14,6 +15,8 @@ struct State {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   bool fullScreen = false;
+  bool software = false;
+  unsigned generation = 0;
   std::vector<Window::EventHook> hooks;
 };
 State& st() {
@@ -37,7 +40,13 @@ bool Window::Open(const Options& options) {
     Log::Error(std::string("RENDER: cannot open a window: ") + SDL_GetError());
     return false;
   }
-  s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  // Without a display there is nothing to accelerate, and pixel tests need the software renderer.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  std::string video = driver ? driver : "";
+  const char* wanted = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  bool headless = video == "offscreen" || video == "dummy";
+  if (!headless && !(wanted && std::string(wanted) == "software"))
+    s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!s.renderer) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
   if (!s.renderer) {
     Log::Error(std::string("RENDER: no renderer: ") + SDL_GetError());
@@ -46,6 +55,9 @@ bool Window::Open(const Options& options) {
     return false;
   }
   SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_BLEND);
+  SDL_RendererInfo info;
+  s.software = SDL_GetRendererInfo(s.renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  ++s.generation;
   return true;
 }
 
@@ -70,6 +82,8 @@ void Window::SetFullScreen(bool on) {
 }
 
 bool Window::IsFullScreen() { return st().fullScreen; }
+unsigned Window::Generation() { return st().generation; }
+bool Window::IsSoftware() { return st().renderer && st().software; }
 
 void Window::Size(int& width, int& height) {
   width = height = 0;

@@ -25,6 +25,10 @@ class Window {
   static void SetFullScreen(bool on);
   static bool IsFullScreen();
   static void Size(int& width, int& height);  // drawable size in pixels
+  // Bumped each time a renderer is made: textures made for an older one are made again.
+  static unsigned Generation();
+  // True when the renderer is SDL's software renderer (headless runs, pixel tests).
+  static bool IsSoftware();
 
   // Drains SDL's event queue: close requests quit, F11 toggles full screen. Other modules
   // (input) see every event through this hook.

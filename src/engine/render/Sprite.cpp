@@ -1,0 +1,182 @@
+#include "engine/render/Sprite.h"
+
+#include <mutex>
+
+#include "engine/io/Files.h"
+#include "engine/io/Paths.h"
+#include "engine/log/Log.h"
+#include "engine/render/Material.h"
+#include "engine/scene/Fields.h"
+#include "engine/scene/Resources.h"
+
+namespace Engine {
+
+std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture> texture, Rect rect, Vec2 pivot, float pixelsPerUnit,
+                                       std::string name) {
+  auto s = std::make_shared<Sprite>();
+  s->texture = std::move(texture);
+  s->rect = rect;
+  s->pivot = pivot;
+  s->pixelsPerUnit = pixelsPerUnit > 0 ? pixelsPerUnit : 100;
+  s->name = std::move(name);
+  return s;
+}
+
+Rect Sprite::UV() const {
+  if (!texture || texture->Width() <= 0 || texture->Height() <= 0) return {0, 0, 1, 1};
+  float w = static_cast<float>(texture->Width()), h = static_cast<float>(texture->Height());
+  return {rect.x / w, rect.y / h, (rect.x + rect.width) / w, (rect.y + rect.height) / h};
+}
+
+std::shared_ptr<Sprite> SpriteAtlas::GetSprite(std::string_view spriteName) const {
+  auto it = sprites_.find(spriteName);
+  return it == sprites_.end() ? nullptr : it->second;
+}
+
+std::vector<std::string> SpriteAtlas::Names() const {
+  std::vector<std::string> out;
+  for (auto& [n, s] : sprites_) out.push_back(n);
+  return out;
+}
+
+namespace {
+
+std::optional<Json> readJson(const std::filesystem::path& p) {
+  auto text = Files::Read(p);
+  if (!text) return std::nullopt;
+  Json j = Json::parse(*text, nullptr, false);
+  if (j.is_discarded()) {
+    Log::Warning("RENDER: cannot parse \"" + p.string() + "\"");
+    return std::nullopt;
+  }
+  return j;
+}
+
+Vec2 vec2Of(const Json& j, Vec2 fallback) {
+  if (j.is_array() && j.size() == 2 && j[0].is_number() && j[1].is_number()) return {j[0].get<float>(), j[1].get<float>()};
+  return fallback;
+}
+
+void applySpriteInfo(Sprite& s, const Json& j) {
+  if (!j.is_object()) return;
+  s.pivot = vec2Of(j.value("pivot", Json()), s.pivot);
+  if (auto it = j.find("pixelsPerUnit"); it != j.end() && it->is_number() && it->get<float>() > 0)
+    s.pixelsPerUnit = it->get<float>();
+  if (auto it = j.find("border"); it != j.end() && it->is_array() && it->size() == 4)
+    s.border = {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>(), (*it)[3].get<float>()};
+}
+
+// Resource paths must stay inside the assets folder.
+std::optional<std::filesystem::path> assetFile(const std::string& resourcePath, const std::string& ext) {
+  std::filesystem::path base = Paths::Assets();
+  std::filesystem::path p = base / (resourcePath + ext);
+  if (!Paths::IsInside(base, p)) return std::nullopt;
+  return p;
+}
+
+std::shared_ptr<Texture> loadTexture(const std::string& path) {
+  for (const char* ext : {".png", ".jpg", ".jpeg", ".webp"}) {
+    auto file = assetFile(path, ext);
+    if (!file || !std::filesystem::exists(*file)) continue;
+    std::string error;
+    auto t = Texture::FromFile(*file, &error);
+    if (!t) Log::Warning("RENDER: cannot decode picture \"" + path + "\": " + error);
+    return t;
+  }
+  return nullptr;
+}
+
+// Which atlas holds which sprite path; written by the content build.
+struct SpriteIndex {
+  std::mutex mutex;
+  std::filesystem::path loadedFor;
+  bool loaded = false;
+  std::map<std::string, std::pair<std::string, std::string>, std::less<>> entries;  // path → (atlas, name)
+
+  std::optional<std::pair<std::string, std::string>> Find(const std::string& path) {
+    std::lock_guard lock(mutex);
+    std::filesystem::path assets = Paths::Assets();
+    if (!loaded || loadedFor != assets) {
+      entries.clear();
+      loaded = true;
+      loadedFor = assets;
+      if (auto j = readJson(assets / "Atlases" / "index.json"); j && j->is_object()) {
+        for (auto& [k, v] : j->items())
+          if (v.is_object()) entries[k] = {v.value("atlas", ""), v.value("name", "")};
+      }
+    }
+    auto it = entries.find(path);
+    if (it == entries.end()) return std::nullopt;
+    return it->second;
+  }
+};
+SpriteIndex& spriteIndex() {
+  static SpriteIndex i;
+  return i;
+}
+
+std::shared_ptr<Sprite> loadSprite(const std::string& path) {
+  if (auto packed = spriteIndex().Find(path)) {
+    auto atlas = Resources::Load<SpriteAtlas>(packed->first);
+    if (atlas) {
+      if (auto s = atlas->GetSprite(packed->second)) return s;
+    }
+    Log::Warning("RENDER: atlas \"" + packed->first + "\" has no sprite \"" + packed->second + "\" for \"" + path + "\"");
+    return nullptr;
+  }
+  auto tex = loadTexture(path);
+  if (!tex) return nullptr;
+  auto s = Sprite::Create(tex, {0, 0, static_cast<float>(tex->Width()), static_cast<float>(tex->Height())});
+  auto slash = path.rfind('/');
+  s->name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (auto info = assetFile(path, ".sprite.json"))
+    if (auto j = readJson(*info)) applySpriteInfo(*s, *j);
+  return s;
+}
+
+}  // namespace
+
+std::shared_ptr<SpriteAtlas> SpriteAtlas::Load(const std::string& resourcePath) {
+  auto file = assetFile(resourcePath, ".atlas.json");
+  if (!file) return nullptr;
+  auto j = readJson(*file);
+  if (!j || !j->is_object()) return nullptr;
+  auto atlas = std::make_shared<SpriteAtlas>();
+  auto slash = resourcePath.rfind('/');
+  atlas->name = slash == std::string::npos ? resourcePath : resourcePath.substr(slash + 1);
+  std::string texName = j->value("texture", "");
+  std::string texPath = (slash == std::string::npos ? std::string() : resourcePath.substr(0, slash + 1)) + texName;
+  auto dot = texPath.rfind('.');
+  if (dot != std::string::npos && texPath.find('/', dot) == std::string::npos) texPath = texPath.substr(0, dot);
+  atlas->texture = loadTexture(texPath);
+  if (!atlas->texture) {
+    Log::Warning("RENDER: atlas \"" + resourcePath + "\" has no texture \"" + texName + "\"");
+    return nullptr;
+  }
+  for (const auto& e : j->value("sprites", Json::array())) {
+    if (!e.is_object() || !e.contains("name") || !e.contains("rect")) continue;
+    const Json& r = e["rect"];
+    if (!r.is_array() || r.size() != 4) continue;
+    auto s = Sprite::Create(atlas->texture, {r[0].get<float>(), r[1].get<float>(), r[2].get<float>(), r[3].get<float>()});
+    s->name = e["name"].get<std::string>();
+    applySpriteInfo(*s, e);
+    atlas->sprites_[s->name] = s;
+  }
+  return atlas;
+}
+
+void RegisterRenderResourceLoaders() {
+  Resources::RegisterLoader<Texture>([](const std::string& p) { return loadTexture(p); });
+  Resources::RegisterLoader<Sprite>([](const std::string& p) { return loadSprite(p); });
+  Resources::RegisterLoader<SpriteAtlas>([](const std::string& p) { return SpriteAtlas::Load(p); });
+  Resources::RegisterLoader<Material>([](const std::string& p) { return Material::Load(p); });
+}
+
+namespace {
+const bool registered = [] {
+  RegisterRenderResourceLoaders();
+  return true;
+}();
+}  // namespace
+
+}  // namespace Engine

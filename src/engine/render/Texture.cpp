@@ -1,0 +1,143 @@
+#include "engine/render/Texture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstring>
+
+#include "engine/render/Window.h"
+
+namespace Engine {
+
+namespace {
+SDL_Surface* toRgba(SDL_Surface* s) {
+  if (!s) return nullptr;
+  if (s->format->format == SDL_PIXELFORMAT_RGBA32) return s;
+  SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(s);
+  return c;
+}
+}  // namespace
+
+bool Image::SavePng(const std::filesystem::path& path) const {
+  if (Empty()) return false;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(pixels.data()), width, height, 32,
+                                                      width * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!s) return false;
+  std::error_code ec;
+  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+  bool ok = IMG_SavePNG(s, path.string().c_str()) == 0;
+  SDL_FreeSurface(s);
+  return ok;
+}
+
+Image Image::LoadPng(const std::filesystem::path& path) {
+  Image img;
+  SDL_Surface* s = toRgba(IMG_Load(path.string().c_str()));
+  if (!s) return img;
+  img.width = s->w;
+  img.height = s->h;
+  img.pixels.resize(static_cast<std::size_t>(s->w) * s->h);
+  for (int y = 0; y < s->h; ++y)
+    std::memcpy(&img.pixels[static_cast<std::size_t>(y) * s->w], static_cast<const char*>(s->pixels) + y * s->pitch,
+                static_cast<std::size_t>(s->w) * 4);
+  SDL_FreeSurface(s);
+  return img;
+}
+
+Texture::~Texture() {
+  dropNative();
+  if (surface_) SDL_FreeSurface(surface_);
+  if (gray_) SDL_FreeSurface(gray_);
+}
+
+void Texture::dropNative() {
+  // Textures of a renderer that is gone were freed with it.
+  bool live = Window::Renderer() != nullptr;
+  if (native_ && live && nativeGen_ == Window::Generation()) SDL_DestroyTexture(native_);
+  if (grayNative_ && live && grayGen_ == Window::Generation()) SDL_DestroyTexture(grayNative_);
+  native_ = grayNative_ = nullptr;
+}
+
+std::shared_ptr<Texture> Texture::FromFile(const std::filesystem::path& path, std::string* error) {
+  SDL_Surface* s = IMG_Load(path.string().c_str());
+  if (!s) {
+    if (error) *error = IMG_GetError();
+    return nullptr;
+  }
+  return FromSurface(s);
+}
+
+std::shared_ptr<Texture> Texture::FromImage(const Image& image) {
+  if (image.Empty()) return nullptr;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, image.width, image.height, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!s) return nullptr;
+  for (int y = 0; y < image.height; ++y)
+    std::memcpy(static_cast<char*>(s->pixels) + y * s->pitch, &image.pixels[static_cast<std::size_t>(y) * image.width],
+                static_cast<std::size_t>(image.width) * 4);
+  return FromSurface(s);
+}
+
+std::shared_ptr<Texture> Texture::FromSurface(SDL_Surface* surface) {
+  surface = toRgba(surface);
+  if (!surface) return nullptr;
+  std::shared_ptr<Texture> t(new Texture());
+  t->surface_ = surface;
+  t->width_ = surface->w;
+  t->height_ = surface->h;
+  return t;
+}
+
+void Texture::Replace(SDL_Surface* surface) {
+  surface = toRgba(surface);
+  if (!surface) return;
+  bool sameSize = surface_ && surface_->w == surface->w && surface_->h == surface->h;
+  if (surface_) SDL_FreeSurface(surface_);
+  if (gray_) SDL_FreeSurface(gray_);
+  gray_ = nullptr;
+  surface_ = surface;
+  width_ = surface->w;
+  height_ = surface->h;
+  if (sameSize && native_ && nativeGen_ == Window::Generation() && Window::Renderer()) {
+    SDL_UpdateTexture(native_, nullptr, surface_->pixels, surface_->pitch);
+    if (grayNative_ && grayGen_ == Window::Generation()) SDL_DestroyTexture(grayNative_);
+    grayNative_ = nullptr;
+    return;
+  }
+  dropNative();
+}
+
+SDL_Texture* Texture::upload(SDL_Surface* s, SDL_Texture*& slot, unsigned& gen) {
+  SDL_Renderer* r = Window::Renderer();
+  if (!r || !s) return nullptr;
+  if (slot && gen == Window::Generation()) return slot;
+  slot = SDL_CreateTextureFromSurface(r, s);
+  gen = Window::Generation();
+  if (slot) {
+    SDL_SetTextureBlendMode(slot, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(slot, smooth_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  }
+  return slot;
+}
+
+SDL_Texture* Texture::Native() { return upload(surface_, native_, nativeGen_); }
+
+SDL_Texture* Texture::GrayNative() {
+  if (!gray_ && surface_) {
+    gray_ = SDL_ConvertSurfaceFormat(surface_, SDL_PIXELFORMAT_RGBA32, 0);
+    if (gray_) {
+      for (int y = 0; y < gray_->h; ++y) {
+        auto* row = reinterpret_cast<std::uint8_t*>(static_cast<char*>(gray_->pixels) + y * gray_->pitch);
+        for (int x = 0; x < gray_->w; ++x) {
+          std::uint8_t* p = row + x * 4;
+          // Rec. 601 luma, as the eye weighs the three primaries.
+          int l = (p[0] * 299 + p[1] * 587 + p[2] * 114 + 500) / 1000;
+          p[0] = p[1] = p[2] = static_cast<std::uint8_t>(l);
+        }
+      }
+    }
+  }
+  return upload(gray_, grayNative_, grayGen_);
+}
+
+}  // namespace Engine

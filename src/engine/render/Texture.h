@@ -1,0 +1,71 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct SDL_Surface;
+struct SDL_Texture;
+
+namespace Engine {
+
+// RGBA pixels in memory, rows from the top. Screenshots and test comparisons use it.
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;  // 0xAABBGGRR (bytes R, G, B, A in memory)
+
+  bool Empty() const { return width <= 0 || height <= 0; }
+  std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+  static std::uint8_t R(std::uint32_t p) { return p & 0xff; }
+  static std::uint8_t G(std::uint32_t p) { return (p >> 8) & 0xff; }
+  static std::uint8_t B(std::uint32_t p) { return (p >> 16) & 0xff; }
+  static std::uint8_t A(std::uint32_t p) { return (p >> 24) & 0xff; }
+  bool SavePng(const std::filesystem::path& path) const;
+  static Image LoadPng(const std::filesystem::path& path);  // empty when unreadable
+};
+
+// A picture in memory and, once drawn, on the renderer. The pixels stay so that the texture can
+// be made again for a new renderer and a gray twin can be made on demand.
+class Texture {
+ public:
+  ~Texture();
+  Texture(const Texture&) = delete;
+  Texture& operator=(const Texture&) = delete;
+
+  // Decodes PNG, JPG or WEBP; null (with the reason in error) when it cannot.
+  static std::shared_ptr<Texture> FromFile(const std::filesystem::path& path, std::string* error = nullptr);
+  static std::shared_ptr<Texture> FromImage(const Image& image);
+  // Takes the surface over (any format; kept as RGBA).
+  static std::shared_ptr<Texture> FromSurface(SDL_Surface* surface);
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  // Replaces the pixels (same or new size); the renderer copy follows on next draw.
+  void Replace(SDL_Surface* surface);
+
+  // The renderer's copy, made on first use; null without a window.
+  SDL_Texture* Native();
+  // The same picture in gray (luma), for the gray shader.
+  SDL_Texture* GrayNative();
+  const SDL_Surface* Surface() const { return surface_; }
+  // Smooth scaling (default) or nearest-pixel.
+  void SetSmooth(bool smooth) { smooth_ = smooth; }
+
+ private:
+  Texture() = default;
+  SDL_Texture* upload(SDL_Surface* s, SDL_Texture*& slot, unsigned& gen);
+  void dropNative();
+  SDL_Surface* surface_ = nullptr;
+  SDL_Surface* gray_ = nullptr;
+  SDL_Texture* native_ = nullptr;
+  SDL_Texture* grayNative_ = nullptr;
+  unsigned nativeGen_ = 0;
+  unsigned grayGen_ = 0;
+  int width_ = 0;
+  int height_ = 0;
+  bool smooth_ = true;
+};
+
+}  // namespace Engine
