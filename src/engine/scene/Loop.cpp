@@ -25,6 +25,7 @@ struct System {
 
 struct State {
   std::vector<System> systems;
+  std::vector<std::function<void()>> resetHooks;
   Loop::SystemId next = 1;
   double fixedStep = 1.0 / 50.0;
   double fixedAccumulator = 0;
@@ -110,6 +111,9 @@ void Loop::ResetState() {
   Clock::Reset();
   st().fixedAccumulator = 0;
   st().quit = false;
+  for (auto& hook : st().resetHooks) hook();
 }
+
+void Loop::AddResetHook(std::function<void()> fn) { st().resetHooks.push_back(std::move(fn)); }
 
 }  // namespace Engine

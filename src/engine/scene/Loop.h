@@ -28,8 +28,10 @@ class Loop {
   static void RequestQuit();
   static bool QuitRequested();
 
-  // Clears every frame-loop state: objects, routines, delayed calls, scene, clock. Systems stay.
+  // Clears every frame-loop state: objects, routines, delayed calls, scene, clock, then runs the
+  // reset hooks of the modules (tweens, physics, ...). Systems and hooks stay.
   static void ResetState();
+  static void AddResetHook(std::function<void()> fn);
 };
 
 }  // namespace Engine
