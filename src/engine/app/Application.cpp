@@ -24,6 +24,7 @@ std::vector<std::string>& args() {
 }  // namespace
 
 const std::vector<std::string>& Application::Arguments() { return args(); }
+void Application::SetArguments(std::vector<std::string> arguments) { args() = std::move(arguments); }
 
 Application::Options Application::ParseArguments(int argc, char** argv, Options o) {
   for (int i = 0; i < argc; ++i) o.arguments.emplace_back(argv[i]);

@@ -24,6 +24,8 @@ class Application {
   static Options ParseArguments(int argc, char** argv, Options defaults);
   static int Run(const Options& options);
   static const std::vector<std::string>& Arguments();
+  // Replaces the arguments Run recorded (tests, embedding).
+  static void SetArguments(std::vector<std::string> arguments);
 };
 
 }  // namespace Engine

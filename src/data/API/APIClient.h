@@ -1,0 +1,83 @@
+#pragma once
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "data/API/APIResponse.h"
+#include "data/API/ServerVersion.h"
+#include "engine/net/WebRequest.h"
+#include "engine/routine/Routine.h"
+
+namespace KivUtils::Data::API {
+
+// Client of the publisher's data API: GET requests whose JSON answers are decoded strictly into
+// an APIResponse. Every request ends in exactly one callback; failures arrive as ERROR responses.
+class APIClient {
+ public:
+  static constexpr std::uint64_t MaxAnswerBytes = 1u << 20;
+
+  static APIClient& Instance();
+  // The API host's base address (a build setting).
+  static std::string BASE_URL();
+
+  void GetAppVersion(const std::string& packageName, std::function<void(APIResponse<ServerVersion>)> callback,
+                     double timeout = 10.0);
+
+  // ApiDataType provides static ApiDataType FromJson(const nlohmann::json&).
+  template <typename ApiDataType>
+  Engine::Routine SendGetRequest(std::string method, std::function<void(APIResponse<ApiDataType>)> callback,
+                                 double timeout);
+
+  // Whole seconds, halves to the even neighbour (10.5 → 10, 11.5 → 12).
+  static long RoundTimeout(double seconds);
+
+  // Decodes an answer body; throws std::invalid_argument (or a JSON error) when it is not one.
+  template <typename ApiDataType>
+  static APIResponse<ApiDataType> Decode(const std::string& body);
+
+ private:
+  static Engine::WebRequestDef MakeRequest(const std::string& method, double timeout);
+  static void LogFailure(const std::string& error, const std::string& body, const std::string& resultName);
+  static APIStatus DecodeEnvelope(const nlohmann::json& doc, std::string& message);
+};
+
+template <typename ApiDataType>
+APIResponse<ApiDataType> APIClient::Decode(const std::string& body) {
+  const nlohmann::json doc = nlohmann::json::parse(body);
+  APIResponse<ApiDataType> r;
+  r.Status = DecodeEnvelope(doc, r.Message);
+  if (auto it = doc.find("Data"); it != doc.end() && !it->is_null()) r.Data = ApiDataType::FromJson(*it);
+  return r;
+}
+
+template <typename ApiDataType>
+Engine::Routine APIClient::SendGetRequest(std::string method, std::function<void(APIResponse<ApiDataType>)> callback,
+                                          double timeout) {
+  Engine::WebRequest request = Engine::WebRequest::Send(MakeRequest(method, timeout));
+  co_await request;
+  const Engine::WebResponse& answer = request.Response();
+  APIResponse<ApiDataType> response;
+  std::string error;
+  std::string resultName = Engine::WebResultName(answer.result);
+  if (answer.Ok()) {
+    try {
+      response = Decode<ApiDataType>(answer.body);
+    } catch (const std::exception& e) {
+      error = std::string("The answer could not be decoded: ") + e.what();
+      resultName = Engine::WebResultName(Engine::WebResult::DataProcessingError);
+    }
+  } else {
+    error = answer.error;
+  }
+  if (!answer.Ok() || !error.empty()) {
+    LogFailure(error, answer.body, resultName);
+    response = APIResponse<ApiDataType>{};
+    response.Status = APIStatus::ERROR;
+    response.Message = error.empty() ? "Unknown error" : error;
+  }
+  if (callback) callback(std::move(response));
+}
+
+}  // namespace KivUtils::Data::API
