@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/render/ScreenPoints.h"
 #include "engine/scene/Loop.h"
 #include "engine/scene/Scenes.h"
 #include "engine/time/Clock.h"
@@ -13,12 +16,16 @@ PlayHarness::PlayHarness() : PlayHarness(Options{}) {}
 PlayHarness::PlayHarness(Options options) : options_(options), log_(options.echoLog) {
   Engine::Log::MarkMainThread();
   Loop::ResetState();
+  Input::Reset();
   Clock::SetFixedStep(options_.step);
+  Scenes::SetBackgroundThreads(false);  // frame counts must not depend on thread timing
 }
 
 PlayHarness::~PlayHarness() {
   Loop::ResetState();
+  Input::Reset();
   Clock::SetFixedStep(0);
+  Scenes::SetBackgroundThreads(true);
 }
 
 bool PlayHarness::LoadScene(const std::string& name) {
@@ -58,6 +65,54 @@ bool PlayHarness::RunUntil(const std::function<bool()>& pred, const std::string&
   if (pred()) return true;
   ADD_FAILURE() << "gave up waiting for " << what << " after " << cap << " frames";
   return false;
+}
+
+}  // namespace Engine::Testing
+
+namespace Engine::Testing {
+
+void PlayHarness::Tap(Vec2 screen) {
+  Input::InjectButton(0, true, screen);
+  frame();
+  Input::InjectButton(0, false, screen);
+  frame();
+}
+
+bool PlayHarness::TapObject(const std::string& path) {
+  SceneObject* o = World::Find(path);
+  if (!o) {
+    ADD_FAILURE() << "no active object \"" << path << "\" to tap";
+    return false;
+  }
+  auto p = ScreenPoints::Of(*o);
+  if (!p) {
+    ADD_FAILURE() << "\"" << path << "\" has no place on screen (no camera?)";
+    return false;
+  }
+  Tap(*p);
+  return true;
+}
+
+void PlayHarness::PointerDown(Vec2 screen) { Input::InjectButton(0, true, screen); }
+void PlayHarness::PointerMove(Vec2 screen) { Input::InjectMove(screen); }
+void PlayHarness::PointerUp(Vec2 screen) { Input::InjectButton(0, false, screen); }
+
+void PlayHarness::PressKey(Key key) {
+  Input::InjectKey(key, true);
+  frame();
+  Input::InjectKey(key, false);
+  frame();
+}
+
+void PlayHarness::TypeText(const std::string& utf8) { Input::InjectText(utf8); }
+
+bool PlayHarness::RunScript(const std::string& json) {
+  std::string error;
+  if (!ScriptedInput::LoadText(json, &error)) {
+    ADD_FAILURE() << "input script: " << error;
+    return false;
+  }
+  return RunUntil([] { return !ScriptedInput::IsRunning(); }, "the end of the input script");
 }
 
 }  // namespace Engine::Testing

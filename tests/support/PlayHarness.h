@@ -3,6 +3,8 @@
 #include <string>
 
 #include "LogCapture.h"
+#include "engine/core/Math.h"
+#include "engine/input/Key.h"
 
 namespace Engine::Testing {
 
@@ -28,6 +30,20 @@ class PlayHarness {
   void RunSeconds(double gameSeconds);
   // Runs until pred holds (checked after every frame); false and a test failure at the cap.
   bool RunUntil(const std::function<bool()>& pred, const std::string& what, long maxFrames = -1);
+
+  // Scripted input (screen pixels from the bottom-left). Injected events reach Input at the
+  // next frame; Tap and PressKey run the two frames of press and release.
+  void Tap(Vec2 screen);
+  // Taps the screen point of a scene object (its renderer's centre, or its UI rectangle's);
+  // false (and a test failure) when there is no such object.
+  bool TapObject(const std::string& path);
+  void PointerDown(Vec2 screen);
+  void PointerMove(Vec2 screen);
+  void PointerUp(Vec2 screen);
+  void PressKey(Key key);
+  void TypeText(const std::string& utf8);
+  // Replays an input script (see ScriptedInput) to its end.
+  bool RunScript(const std::string& json);
 
   long FramesRun() const { return frames_; }
   LogCapture& Log() { return log_; }

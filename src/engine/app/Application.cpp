@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/random/Random.h"
 #include "engine/render/FrameRenderer.h"
@@ -39,6 +40,8 @@ Application::Options Application::ParseArguments(int argc, char** argv, Options 
       o.seconds = std::atof(next().c_str());
     } else if (a == "--screenshot") {
       o.screenshotDir = next();
+    } else if (a == "--script") {
+      o.scriptFile = next();
     } else if (a == "--scene") {
       o.firstScene = next();
     }
@@ -68,6 +71,15 @@ int Application::Run(const Options& o) {
 
   if (!o.firstScene.empty() && !Scenes::LoadNow(o.firstScene)) {
     Log::Error("The first scene \"" + o.firstScene + "\" could not be loaded");
+  }
+
+  if (!o.scriptFile.empty()) {
+    ScriptedInput::SetScreenshotFolder(o.screenshotDir.empty() ? std::string(".") : o.screenshotDir);
+    if (!ScriptedInput::LoadFile(o.scriptFile)) {
+      Window::Close();
+      SDL_Quit();
+      return 2;
+    }
   }
 
   using clock = std::chrono::steady_clock;

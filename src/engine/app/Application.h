@@ -8,7 +8,9 @@ namespace Engine {
 //   --headless            no visible window; fixed-step clock
 //   --frames N            stop after N frames
 //   --seconds S           stop after S seconds of game time
-//   --screenshot DIR      write the last frame to DIR/last.png when stopping (render module)
+//   --screenshot DIR      write the last frame to DIR/last.png when stopping, and the input
+//                         script's screenshots into DIR
+//   --script FILE         replay an input script (taps, keys, screenshots; see ScriptedInput)
 class Application {
  public:
   struct Options {
@@ -18,6 +20,7 @@ class Application {
     long frames = -1;
     double seconds = -1;
     std::string screenshotDir;
+    std::string scriptFile;
     std::vector<std::string> arguments;  // everything given on the command line
   };
 
