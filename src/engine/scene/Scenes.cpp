@@ -33,6 +33,7 @@ struct State {
   std::map<std::string, std::string> texts;
   std::string requested;  // Load(name) waiting for the end of the frame
   std::vector<std::shared_ptr<SceneLoad>> loads;
+  bool threads = true;
 };
 State& st() {
   static State s;
@@ -109,10 +110,15 @@ std::shared_ptr<SceneLoad> Scenes::LoadInBackground(std::string name) {
   load->name_ = name;
   load->pending_ = std::make_shared<SceneLoad::Pending>();
   auto pending = load->pending_;
-  std::thread([pending, name] {
+  auto work = [pending, name] {
     readScene(name, *pending);
     pending->parsed.store(true, std::memory_order_release);
-  }).detach();
+  };
+  if (st().threads) {
+    std::thread(work).detach();
+  } else {
+    work();
+  }
   st().loads.push_back(load);
   return load;
 }
@@ -182,6 +188,8 @@ void Scenes::ProcessEndOfFrame() {
     break;
   }
 }
+
+void Scenes::SetBackgroundThreads(bool on) { st().threads = on; }
 
 void Scenes::Reset() {
   State& s = st();

@@ -50,6 +50,10 @@ class Scenes {
   // Raised after a new scene's objects have been created, with its name.
   static Event<const std::string&>& SceneLoaded();
 
+  // Off: background loads read and parse on the calling thread, so frame counts in tests do not
+  // depend on thread timing. The switch still waits for the end of a frame.
+  static void SetBackgroundThreads(bool on);
+
   static void ProcessEndOfFrame();  // main loop
   static bool HasPendingLoad();
   static void Reset();

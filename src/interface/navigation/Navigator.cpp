@@ -1,0 +1,166 @@
+#include "interface/navigation/Navigator.h"
+
+#include "engine/app/CrashReport.h"
+#include "engine/log/Log.h"
+#include "engine/routine/Routine.h"
+#include "engine/scene/Scenes.h"
+#include "interface/navigation/NavigationEventManager.h"
+#include "interface/navigation/NavigationEventSystem.h"
+
+namespace KivUtils::Interface {
+namespace {
+std::unique_ptr<Navigator>& instance() {
+  static std::unique_ptr<Navigator> n;
+  return n;
+}
+}  // namespace
+
+std::function<bool()>& Navigator::ConnectivityChecking() {
+  static std::function<bool()> f = [] { return false; };
+  return f;
+}
+
+std::function<void()>& Navigator::CursorReset() {
+  static std::function<void()> f = [] {};
+  return f;
+}
+
+Navigator* Navigator::getInstance() {
+  auto& n = instance();
+  if (!n) {
+    n = std::make_unique<Navigator>();
+    Engine::Log::Info("Created Navigator instance!");
+  }
+  if (n->navigationEventSystem != NavigationEventSystem::getInstance()) n->registerEvents();
+  return n.get();
+}
+
+void Navigator::ResetForTests() { instance().reset(); }
+
+void Navigator::registerEvents() {
+  navigationEventSystem = NavigationEventSystem::getInstance();
+  navigationEventSystem->NavigationStartEvent.Subscribe(this, &Navigator::HandleNavigationEvent);
+}
+
+void Navigator::logTemplateSet() { Engine::Log::Info("Loading screen template set for the navigator."); }
+
+std::string Navigator::currentScene() const { return Engine::Scenes::ActiveName(); }
+
+ILoadingScreen* Navigator::loadingScreen() const { return loadingScreenObject_ ? loadingScreen_ : nullptr; }
+ILoadingScreen* Navigator::forcedLoadingScreen() const { return forcedObject_ ? forced_ : nullptr; }
+
+void Navigator::HandleNavigationEvent(NavigationEventParamsRef param) {
+  if (!param || param->type != NavigationEventParams::EventType::START) return;
+  currentNavParam = param;
+  using T = NavigationEventParams::NavigationTargetType;
+  switch (param->targetType) {
+    case T::CAPITOL: LoadLevel("Interface_Capitol"); break;
+    case T::GAME: LoadLevel(param->navigationTarget); break;
+    case T::GAME_DIFICULTY: LoadLevel("DifficultySelector"); break;
+    case T::MOVIE: LoadLevel("VideoPlayer"); break;
+    case T::MAIN: break;
+  }
+}
+
+ILoadingScreen* Navigator::instantiateScreen() {
+  if (!loadingScreenTemplate || !componentType) return nullptr;
+  Engine::SceneObject* root = Engine::Spawn(loadingScreenTemplate);
+  if (!root) return nullptr;
+  ILoadingScreen* screen = componentType(*root);
+  if (!screen) Engine::Destroy(root);
+  return screen;
+}
+
+bool Navigator::LoadLevel(const std::string& levelName) {
+  if (Engine::SceneObject* forced = forcedObject_.Get()) {
+    Engine::Destroy(forced);
+    forcedObject_.Reset();
+    forced_ = nullptr;
+  }
+  CursorReset()();
+  if (isLoading()) {
+    Engine::Log::Warning("Could not load level " + levelName + ", because level: " + _sceneToLoad +
+                         " is already loading.");
+    return false;
+  }
+  // A scene that does not exist would leave the screen covered for good: refuse it up front.
+  if (!Engine::Scenes::Exists(levelName)) {
+    Engine::Log::Error("Could not load level " + levelName + ": there is no such scene.");
+    return false;
+  }
+  Engine::Log::Info("Loading:" + levelName);
+  if (!loadingScreenTemplate) {
+    if (currentNavParam) currentNavParam->type = NavigationEventParams::EventType::COMPLETE;
+    Engine::Scenes::Load(levelName);
+    Engine::Log::Warning("Loading screen template not found, loading " + levelName + " without it.");
+    return true;
+  }
+  ILoadingScreen* screen = instantiateScreen();
+  if (!screen) {
+    // The template does not carry a loading screen: load plainly rather than not at all.
+    Engine::Log::Warning("Loading screen could not be created, loading " + levelName + " without it.");
+    Engine::Scenes::Load(levelName);
+    return true;
+  }
+  _sceneToLoad = levelName;
+  loadingScreen_ = screen;
+  loadingScreenObject_ = &screen->ScreenObject();
+  screen->FadeDone().Subscribe(this, &Navigator::HandleFadeDone);
+  screen->startFadeIn();
+  return true;
+}
+
+ILoadingScreen* Navigator::ShowLoadingScreenTillNextScene(bool showLoadingText, bool forceVisible) {
+  if (forcedLoadingScreen()) return nullptr;
+  ILoadingScreen* screen = instantiateScreen();
+  if (!screen) {
+    Engine::Log::Warning("Could not create loading screen!");
+    return nullptr;
+  }
+  screen->ScreenObject().SetName("FORCED_LOADING_SCREEN");
+  if (showLoadingText) screen->ShowLoadingText();
+  if (forceVisible) {
+    screen->forceVisible(true);
+  } else {
+    screen->startFadeIn();
+  }
+  forced_ = screen;
+  forcedObject_ = &screen->ScreenObject();
+  return screen;
+}
+
+void Navigator::HandleFadeDone(ILoadingScreen* screen, int fState) {
+  if (fState == 1) {
+    if (ConnectivityChecking()() && _sceneToLoad == "Interface") {
+      if (NavigationEventManager* host = NavigationEventManager::Instance()) {
+        host->StartRoutine([](Navigator* self, ILoadingScreen* s) -> Engine::Routine {
+          for (;;) {
+            co_await Engine::FrameEnd{};
+            if (!ConnectivityChecking()()) {
+              self->HandleFadeDone(s, 1);
+              co_return;
+            }
+          }
+        }(this, screen));
+        return;
+      }
+    }
+    auto op = Engine::Scenes::LoadInBackground(_sceneToLoad);
+    screen->startFadeOut(op);
+    return;
+  }
+  screen->FadeDone().Unsubscribe(this, &Navigator::HandleFadeDone);
+  if (currentNavParam) {
+    currentNavParam->type = NavigationEventParams::EventType::COMPLETE;
+  } else {
+    currentNavParam = std::make_shared<NavigationEventParams>(NavigationEventParams::EventType::COMPLETE,
+                                                              NavigationEventParams::NavigationTargetType::MAIN, "");
+  }
+  Engine::CrashReport::SetMetadata("LOADED_SCENE", currentScene());
+  _sceneToLoad = "";
+  loadingScreen_ = nullptr;
+  loadingScreenObject_.Reset();
+  NavigationEventSystem::getInstance()->dispatchNavivigationCompleteEvent(currentNavParam);
+}
+
+}  // namespace KivUtils::Interface

@@ -1,0 +1,67 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/core/Handle.h"
+#include "engine/core/SceneObject.h"
+#include "engine/scene/ObjectTemplate.h"
+#include "interface/navigation/ILoadingScreen.h"
+#include "interface/navigation/NavigationEventParams.h"
+
+namespace KivUtils::Interface {
+
+class NavigationEventSystem;
+
+// Every scene change goes through here: one load at a time, behind the loading screen, with the
+// new scene's readiness awaited before it is revealed.
+class Navigator {
+ public:
+  static Navigator* getInstance();
+
+  const std::string& sceneToLoad() const { return _sceneToLoad; }
+  bool isLoading() const { return !_sceneToLoad.empty(); }
+  std::string currentScene() const;
+
+  template <typename T>
+  void setLoadingScreenTemplate(Engine::TemplateRef tmpl) {
+    loadingScreenTemplate = std::move(tmpl);
+    componentType = [](Engine::SceneObject& root) -> ILoadingScreen* { return root.Get<T>(); };
+    logTemplateSet();
+  }
+
+  bool LoadLevel(const std::string& levelName);
+  ILoadingScreen* ShowLoadingScreenTillNextScene(bool showLoadingText, bool forceVisible);
+  void HandleNavigationEvent(NavigationEventParamsRef param);
+  void HandleFadeDone(ILoadingScreen* screen, int fState);
+
+  std::string _sceneToLoad;
+  NavigationEventSystem* navigationEventSystem = nullptr;
+  Engine::TemplateRef loadingScreenTemplate;
+  std::function<ILoadingScreen*(Engine::SceneObject&)> componentType;
+  NavigationEventParamsRef currentNavParam;
+
+  ILoadingScreen* loadingScreen() const;
+  ILoadingScreen* forcedLoadingScreen() const;
+
+  // Whether the background connectivity check is still running; wired by the start-up code to
+  // the connectivity checker.
+  static std::function<bool()>& ConnectivityChecking();
+  // Resets the pointer cursor to the platform default; wired to the input module.
+  static std::function<void()>& CursorReset();
+
+  // Drops the single instance (tests).
+  static void ResetForTests();
+
+ private:
+  void registerEvents();
+  void logTemplateSet();
+  ILoadingScreen* instantiateScreen();
+
+  Engine::Handle<Engine::SceneObject> loadingScreenObject_;
+  ILoadingScreen* loadingScreen_ = nullptr;
+  Engine::Handle<Engine::SceneObject> forcedObject_;
+  ILoadingScreen* forced_ = nullptr;
+};
+
+}  // namespace KivUtils::Interface
