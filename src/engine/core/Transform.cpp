@@ -27,6 +27,7 @@ Vec3 Transform::Position() const {
 }
 
 void Transform::SetPosition(Vec3 p) {
+  ++changes_;
   SceneObject* parent = object_->Parent();
   if (!parent) {
     localPosition_ = p;
@@ -45,11 +46,13 @@ Vec3 Transform::EulerAngles() const {
 void Transform::SetEulerAngles(Vec3 e) {
   Vec3 parentE = object_->Parent() ? object_->Parent()->transform.EulerAngles() : Vec3{};
   localEuler_ = e - parentE;
+  ++changes_;
 }
 
 void Transform::SetRotation(float degrees) {
   float parentZ = object_->Parent() ? object_->Parent()->transform.EulerAngles().z : 0.0f;
   localEuler_.z = degrees - parentZ;
+  ++changes_;
 }
 
 Vec3 Transform::LossyScale() const {
@@ -97,6 +100,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     }
   }
   if (!owned) return;
+  ++changes_;
   o->parent_ = newParent;
   if (newParent) {
     newParent->children_.push_back(std::move(owned));

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string_view>
 
 #include "engine/core/Math.h"
@@ -19,21 +20,21 @@ class Transform {
   SceneObject& Object() const { return *object_; }
 
   Vec3 LocalPosition() const { return localPosition_; }
-  void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+  void SetLocalPosition(Vec3 p) { localPosition_ = p; ++changes_; }
   Vec3 Position() const;
   void SetPosition(Vec3 p);
 
   Vec3 LocalEulerAngles() const { return localEuler_; }
-  void SetLocalEulerAngles(Vec3 e) { localEuler_ = e; }
+  void SetLocalEulerAngles(Vec3 e) { localEuler_ = e; ++changes_; }
   float LocalRotation() const { return localEuler_.z; }  // degrees about z
-  void SetLocalRotation(float degrees) { localEuler_.z = degrees; }
+  void SetLocalRotation(float degrees) { localEuler_.z = degrees; ++changes_; }
   Vec3 EulerAngles() const;
   void SetEulerAngles(Vec3 e);
   float Rotation() const { return EulerAngles().z; }
   void SetRotation(float degrees);
 
   Vec3 LocalScale() const { return localScale_; }
-  void SetLocalScale(Vec3 s) { localScale_ = s; }
+  void SetLocalScale(Vec3 s) { localScale_ = s; ++changes_; }
   Vec3 LossyScale() const;
 
   Transform* Parent() const;
@@ -61,11 +62,16 @@ class Transform {
   Vec3 Up() const;
   void Translate(Vec3 delta) { SetPosition(Position() + delta); }
 
+  // Grows with every change of any transform (values or parent): lets caches of world placement
+  // (physics shapes) skip their refresh while nothing moved.
+  static std::uint64_t ChangeCount() { return changes_; }
+
  private:
   SceneObject* object_;
   Vec3 localPosition_{};
   Vec3 localEuler_{};
   Vec3 localScale_{1, 1, 1};
+  static inline std::uint64_t changes_ = 0;
 };
 
 }  // namespace Engine

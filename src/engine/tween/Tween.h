@@ -138,15 +138,16 @@ class Tweens {
                   const Tracked* target = nullptr);
   static Tween To(std::function<Color()> get, std::function<void(Color)> set, Color end, float duration,
                   const Tracked* target = nullptr);
-  // Colour and alpha of anything with GetColor()/SetColor(Color) (sprite renderers, images, labels).
+  // Colour and alpha of a component with a public `color` (sprite renderers, images, labels) or
+  // with GetColor()/SetColor(Color); keyed to that component.
   template <typename T>
   static Tween ColorTo(T* target, Color end, float duration) {
-    return To([target] { return target->GetColor(); }, [target](Color c) { target->SetColor(c); }, end, duration, target);
+    return To([target] { return colorOf(target); }, [target](Color c) { setColorOf(target, c); }, end, duration, target);
   }
   template <typename T>
   static Tween FadeTo(T* target, float alpha, float duration) {
-    return To([target] { return target->GetColor().a; },
-              [target](float a) { target->SetColor(target->GetColor().WithAlpha(a)); }, alpha, duration, target);
+    return To([target] { return colorOf(target).a; },
+              [target](float a) { setColorOf(target, colorOf(target).WithAlpha(a)); }, alpha, duration, target);
   }
 
   // Transforms (keyed by their scene object). World positions unless the name says local.
@@ -199,6 +200,24 @@ class Tweens {
   // One update; the frame loop calls this with the frame's game and real deltas.
   static void Update(float gameDelta, float realDelta);
   static void Reset();  // drops every tween without callbacks
+
+ private:
+  template <typename T>
+  static Color colorOf(T* t) {
+    if constexpr (requires { t->GetColor(); }) {
+      return t->GetColor();
+    } else {
+      return t->color;
+    }
+  }
+  template <typename T>
+  static void setColorOf(T* t, Color c) {
+    if constexpr (requires { t->SetColor(c); }) {
+      t->SetColor(c);
+    } else {
+      t->color = c;
+    }
+  }
 };
 
 }  // namespace Engine

@@ -299,17 +299,24 @@ TEST(Tween, JumpAndPath) {
 TEST(Tween, ValuesColoursAndFrom) {
   Testing::PlayHarness h(tenthSteps());
   float v = 1;
-  Color c = Color::White();
+  struct Tinted : Component {
+    Color color = Color::White();
+  };
+  auto* tinted = World::Create("tinted")->Add<Tinted>();
+  const Color& c = tinted->color;
   Tweens::To([&] { return v; }, [&](float x) { v = x; }, 3, 0.2f).SetEase(Ease::Linear).From();
-  Tweens::To([&] { return c; }, [&](Color x) { c = x; }, Color(0, 0, 0, 0), 0.2f).SetEase(Ease::Linear);
+  Tweens::ColorTo(tinted, Color(0, 0, 0, 1), 0.2f).SetEase(Ease::Linear);
+  Tweens::FadeTo(tinted, 0, 0.2f).SetEase(Ease::Linear);
   h.RunFrames(1);
   EXPECT_FLOAT_EQ(v, 3);
   h.RunFrames(1);
   EXPECT_FLOAT_EQ(v, 2);
   EXPECT_FLOAT_EQ(c.a, 0.5f);
+  EXPECT_FLOAT_EQ(c.r, 0.5f);
   h.RunFrames(1);
   EXPECT_FLOAT_EQ(v, 1);
   EXPECT_EQ(c, Color(0, 0, 0, 0));
+  EXPECT_TRUE(Tweens::IsTweening(tinted) == false);
 }
 
 }  // namespace
