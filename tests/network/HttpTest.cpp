@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -154,7 +155,7 @@ TEST_F(HttpTest, RetriesTransientFailures) {
 }
 
 TEST_F(HttpTest, DownloadResumesAPartialFile) {
-  auto dir = std::filesystem::temp_directory_path() / "kiv-net-download";
+  auto dir = std::filesystem::temp_directory_path() / ("kiv-net-download-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   auto target = dir / "part.bin";
   { std::ofstream(target, std::ios::binary) << file_.substr(0, 1200); }

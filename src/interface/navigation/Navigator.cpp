@@ -1,6 +1,8 @@
 #include "interface/navigation/Navigator.h"
 
+#include "data/ConnectivityChecker.h"
 #include "engine/app/CrashReport.h"
+#include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/routine/Routine.h"
 #include "engine/scene/Scenes.h"
@@ -16,12 +18,9 @@ std::unique_ptr<Navigator>& instance() {
 }  // namespace
 
 std::function<bool()>& Navigator::ConnectivityChecking() {
-  static std::function<bool()> f = [] { return false; };
-  return f;
-}
-
-std::function<void()>& Navigator::CursorReset() {
-  static std::function<void()> f = [] {};
+  static std::function<bool()> f = [] {
+    return KivUtils::Data::ConnectivityChecker::Status() == KivUtils::Data::ConnectivityStatus::CHECKING;
+  };
   return f;
 }
 
@@ -77,7 +76,7 @@ bool Navigator::LoadLevel(const std::string& levelName) {
     forcedObject_.Reset();
     forced_ = nullptr;
   }
-  CursorReset()();
+  Engine::Cursor::Reset();
   if (isLoading()) {
     Engine::Log::Warning("Could not load level " + levelName + ", because level: " + _sceneToLoad +
                          " is already loading.");

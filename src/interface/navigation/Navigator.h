@@ -44,11 +44,9 @@ class Navigator {
   ILoadingScreen* loadingScreen() const;
   ILoadingScreen* forcedLoadingScreen() const;
 
-  // Whether the background connectivity check is still running; wired by the start-up code to
-  // the connectivity checker.
+  // Whether the background connectivity check is still running (the connectivity checker's
+  // status; tests may put their own answer in).
   static std::function<bool()>& ConnectivityChecking();
-  // Resets the pointer cursor to the platform default; wired to the input module.
-  static std::function<void()>& CursorReset();
 
   // Drops the single instance (tests).
   static void ResetForTests();

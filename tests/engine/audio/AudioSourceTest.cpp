@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -151,7 +152,7 @@ TEST_F(AudioSourceTest, NoClipPlaysNothingAndDoesNotFail) {
 
 // A scene file names the clip by resource path; the loader finds the file below the assets.
 TEST_F(AudioSourceTest, SceneFilesLoadClipsByResourcePath) {
-  auto dir = std::filesystem::temp_directory_path() / "kiv_audio_assets";
+  auto dir = std::filesystem::temp_directory_path() / ("kiv_audio_assets-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir / "Sounds");
   ASSERT_TRUE(KivTest::WriteSound(dir / "Sounds" / "beep.wav", std::vector<float>(12000, 0.5f), 1, 48000,
                                    SF_FORMAT_WAV | SF_FORMAT_FLOAT));

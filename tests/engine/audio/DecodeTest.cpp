@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -71,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, Decoding,
 class Resource : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / "kiv_audio_resources";
+    dir_ = fs::temp_directory_path() / ("kiv_audio_resources-" + std::to_string(::getpid()));
     fs::create_directories(dir_ / "Sounds");
     Paths::OverrideAssets(dir_);
     Resources::Clear();

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -183,7 +184,7 @@ TEST(AudioStream, RefusesWhatDoesNotFit) {
 
 // The same file decoded into memory and streamed sounds the same, also after a seek.
 TEST(Mixer, StreamedClipSoundsLikeTheDecodedOne) {
-  auto dir = std::filesystem::temp_directory_path() / "kiv_mixer_stream";
+  auto dir = std::filesystem::temp_directory_path() / ("kiv_mixer_stream-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   auto file = dir / "tone.wav";
   ASSERT_TRUE(KivTest::WriteSound(file, KivTest::Sine(3.0, 44100, 2), 2, 44100, SF_FORMAT_WAV | SF_FORMAT_FLOAT));

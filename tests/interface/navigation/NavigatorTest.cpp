@@ -25,6 +25,7 @@ class NavigatorTest : public ::testing::Test {
     Paths::OverridePersistentData(dir);
     Navigator::ResetForTests();
     NavigationEventSystem::reset();
+    realCheck = Navigator::ConnectivityChecking();
     Navigator::ConnectivityChecking() = [] { return false; };
     FakeLoadingScreen::fadeIns = 0;
     Scenes::RegisterText("A", R"({"objects": [{"name": "InA"}]})");
@@ -34,6 +35,7 @@ class NavigatorTest : public ::testing::Test {
     tmpl = ObjectTemplate::FromText("Loading", R"({"name": "LoadingScreen", "components": [{"type": "FakeLoadingScreen"}]})");
   }
   void TearDown() override {
+    Navigator::ConnectivityChecking() = realCheck;
     Navigator::ResetForTests();
     NavigationEventSystem::reset();
     Paths::ClearOverrides();
@@ -47,6 +49,7 @@ class NavigatorTest : public ::testing::Test {
   Testing::PlayHarness h;
   TemplateRef tmpl;
   std::filesystem::path dir;
+  std::function<bool()> realCheck;
 };
 
 TEST_F(NavigatorTest, LoadsBehindTheScreenAndRaisesOneCompleteEvent) {
