@@ -1,0 +1,35 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <string_view>
+#include <typeindex>
+
+#include "engine/core/SceneObject.h"
+
+namespace Engine {
+
+// Named calls that content can bind to a component by text (an animation event, the end of a
+// tween set up in a scene file): a component type registers the operations it offers, and
+// Send calls the one of that name on every component of an object that has it.
+class Messages {
+ public:
+  using Fn = std::function<void(Component&, const std::string& argument)>;
+
+  static void Register(std::type_index type, std::string name, Fn fn);
+  template <typename T>
+  static void Register(std::string name, void (T::*member)()) {
+    Register(typeid(T), std::move(name), [member](Component& c, const std::string&) { (static_cast<T&>(c).*member)(); });
+  }
+  template <typename T>
+  static void Register(std::string name, void (T::*member)(const std::string&)) {
+    Register(typeid(T), std::move(name),
+             [member](Component& c, const std::string& arg) { (static_cast<T&>(c).*member)(arg); });
+  }
+
+  // Calls `name` on every active and enabled component of the object that offers it; false (and
+  // a warning) when none does.
+  static bool Send(SceneObject& object, std::string_view name, const std::string& argument = {});
+  static bool Offers(const Component& component, std::string_view name);
+};
+
+}  // namespace Engine
