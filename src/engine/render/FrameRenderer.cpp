@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "engine/log/Log.h"
@@ -22,6 +23,7 @@ struct State {
   FrameStats last;
   DrawContext ctx;
   std::vector<DrawSource*> sorted;
+  std::vector<std::function<void()>> preDraw;
 };
 State& st() {
   static State s;
@@ -44,6 +46,8 @@ void FrameRenderer::Install() {
 
 bool FrameRenderer::IsInstalled() { return st().installed; }
 
+void FrameRenderer::AddPreDrawHook(std::function<void()> hook) { st().preDraw.push_back(std::move(hook)); }
+
 void FrameRenderer::Register(DrawSource* source) {
   Install();
   State& s = st();
@@ -52,6 +56,8 @@ void FrameRenderer::Register(DrawSource* source) {
 }
 
 void FrameRenderer::Unregister(DrawSource* source) { std::erase(st().sources, source); }
+
+void FrameRenderer::FlushPending() { st().ctx.Flush(); }
 
 const FrameStats& FrameRenderer::LastFrame() { return st().last; }
 
@@ -66,6 +72,7 @@ void FrameRenderer::DrawFrame() {
   SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
   SDL_RenderClear(r);
 
+  for (auto& hook : s.preDraw) hook();
   s.sorted = s.sources;
   std::sort(s.sorted.begin(), s.sorted.end(), [](const DrawSource* a, const DrawSource* b) {
     int la = a->DrawLayerIndex(), lb = b->DrawLayerIndex();
@@ -87,6 +94,7 @@ void FrameRenderer::DrawFrame() {
                   static_cast<int>(std::lround(pr.width)), static_cast<int>(std::lround(pr.height))};
     if (clip.w <= 0 || clip.h <= 0) continue;
     SDL_RenderSetClipRect(r, &clip);
+    ctx.clips_.assign(1, pr);
     if (cam->clearViewport) {
       SDL_Color bg = sdl(cam->backgroundColor);
       SDL_SetRenderDrawColor(r, bg.r, bg.g, bg.b, 255);
@@ -95,17 +103,18 @@ void FrameRenderer::DrawFrame() {
     ctx.camera = cam;
     ctx.toScreen = cam->WorldToScreenMatrix();
     for (DrawSource* src : s.sorted) {
-      if (src->IsScreenOverlay()) continue;
+      if (src->IsScreenOverlay() || !src->IsDrawnByFrame()) continue;
       src->Draw(ctx);
       ++stats.sources;
     }
     ctx.Flush();
   }
   SDL_RenderSetClipRect(r, nullptr);
+  ctx.clips_.clear();
   ctx.camera = nullptr;
   ctx.toScreen = Affine2{};
   for (DrawSource* src : s.sorted) {
-    if (!src->IsScreenOverlay()) continue;
+    if (!src->IsScreenOverlay() || !src->IsDrawnByFrame()) continue;
     src->Draw(ctx);
     ++stats.sources;
   }

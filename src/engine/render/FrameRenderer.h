@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "engine/render/Texture.h"
@@ -26,8 +27,14 @@ class FrameRenderer {
   static void Install();
   static bool IsInstalled();
 
+  // Runs before each frame is sorted and drawn (the UI lays out its canvases there).
+  static void AddPreDrawHook(std::function<void()> hook);
+
   static void Register(DrawSource* source);
   static void Unregister(DrawSource* source);
+
+  // Sends the geometry gathered so far to the renderer (before a texture it uses is destroyed).
+  static void FlushPending();
 
   // Clears, draws all cameras and overlays into the back buffer (the Render-phase system).
   static void DrawFrame();

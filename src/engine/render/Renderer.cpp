@@ -53,6 +53,39 @@ void DrawContext::Flush() {
   indices_.clear();
 }
 
+namespace {
+void applyClip(const std::vector<Rect>& clips, float screenHeight) {
+  SDL_Renderer* r = Window::Renderer();
+  if (!r) return;
+  if (clips.empty()) {
+    SDL_RenderSetClipRect(r, nullptr);
+    return;
+  }
+  const Rect& c = clips.back();
+  SDL_Rect rect{static_cast<int>(std::lround(c.x)), static_cast<int>(std::lround(screenHeight - c.y - c.height)),
+                static_cast<int>(std::lround(std::max(0.0f, c.width))), static_cast<int>(std::lround(std::max(0.0f, c.height)))};
+  SDL_RenderSetClipRect(r, &rect);
+}
+}  // namespace
+
+void DrawContext::PushClip(Rect s) {
+  Flush();
+  if (!clips_.empty()) {
+    const Rect& o = clips_.back();
+    float x0 = std::max(s.x, o.x), y0 = std::max(s.y, o.y);
+    float x1 = std::min(s.x + s.width, o.x + o.width), y1 = std::min(s.y + s.height, o.y + o.height);
+    s = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+  }
+  clips_.push_back(s);
+  applyClip(clips_, screenHeight_);
+}
+
+void DrawContext::PopClip() {
+  Flush();
+  if (!clips_.empty()) clips_.pop_back();
+  applyClip(clips_, screenHeight_);
+}
+
 void DrawContext::Triangles(SDL_Texture* texture, const Vertex* v, int n, const int* idx, int ni) {
   if (n <= 0 || ni <= 0) return;
   if (texture != texture_ || colors_.size() + static_cast<std::size_t>(n) > 60000) {

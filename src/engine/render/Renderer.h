@@ -58,6 +58,10 @@ class DrawContext {
   void SlicedSprite(Sprite& sprite, const Affine2& local, Rect box, Color color, const Material* material,
                     float pixelsPerUnitScale = 1);
 
+  // Clips what follows to a screen rectangle (pixels, y up) inside the current one, until PopClip.
+  void PushClip(Rect screenRect);
+  void PopClip();
+
   void Flush();
   std::uint64_t DrawCalls() const { return drawCalls_; }
   std::uint64_t Quads() const { return quads_; }
@@ -70,6 +74,7 @@ class DrawContext {
   std::vector<int> indices_;
   SDL_Texture* texture_ = nullptr;
   float screenHeight_ = 0;
+  std::vector<Rect> clips_;  // screen pixels, y up; the first is the camera's viewport
   std::uint64_t drawCalls_ = 0;
   std::uint64_t quads_ = 0;
 };
@@ -82,6 +87,8 @@ class DrawSource {
   virtual int DrawOrder() const = 0;       // order within the layer
   // Screen overlays draw after every camera, in screen pixels.
   virtual bool IsScreenOverlay() const { return false; }
+  // False while something else draws it (a canvas drawing its labels).
+  virtual bool IsDrawnByFrame() const { return true; }
   virtual void Draw(DrawContext& ctx) = 0;
   std::uint64_t drawSequence = 0;  // registration order breaks ties
 };
@@ -116,6 +123,7 @@ class Renderer : public Component, public DrawSource {
 
   int DrawLayerIndex() const override { return SortingLayerIndex(); }
   int DrawOrder() const override { return sortingOrder; }
+  bool IsDrawnByFrame() const override { return !claimed_; }
 
  protected:
   void OnEnabled() override;

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "engine/render/FrameRenderer.h"
 #include "engine/render/Window.h"
 
 namespace Engine {
@@ -54,6 +55,8 @@ Texture::~Texture() {
 void Texture::dropNative() {
   // Textures of a renderer that is gone were freed with it.
   bool live = Window::Renderer() != nullptr;
+  // Geometry still waiting to be drawn may use these textures.
+  if (live && (native_ || grayNative_)) FrameRenderer::FlushPending();
   if (native_ && live && nativeGen_ == Window::Generation()) SDL_DestroyTexture(native_);
   if (grayNative_ && live && grayGen_ == Window::Generation()) SDL_DestroyTexture(grayNative_);
   native_ = grayNative_ = nullptr;
@@ -99,6 +102,7 @@ void Texture::Replace(SDL_Surface* surface) {
   width_ = surface->w;
   height_ = surface->h;
   if (sameSize && native_ && nativeGen_ == Window::Generation() && Window::Renderer()) {
+    FrameRenderer::FlushPending();
     SDL_UpdateTexture(native_, nullptr, surface_->pixels, surface_->pitch);
     if (grayNative_ && grayGen_ == Window::Generation()) SDL_DestroyTexture(grayNative_);
     grayNative_ = nullptr;

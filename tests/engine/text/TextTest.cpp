@@ -2,6 +2,7 @@
 
 #include "PlayHarness.h"
 #include "RenderTestSupport.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/text/TextLabel.h"
 
 using namespace Engine;
@@ -160,4 +161,20 @@ TEST_F(Labels, RedrawsOnlyWhenTextOrStyleChanges) {
   EXPECT_EQ(TextLabel::RasterCount(), base + 2);
 }
 
+}  // namespace
+
+namespace {
+TEST_F(Labels, BigTextAndPicturesLargerThanTheScreenDraw) {
+  ASSERT_TRUE(window.ok);
+  auto* big = World::Create("Big")->Add<SpriteRenderer>();
+  big->sprite = SolidSprite({0, 0, 1}, 400, 10);  // 40 units: far past every edge
+  big->transform().SetPosition({3, -2, 0});
+  auto* l = Label("Joacă", {20, 5}, TextAlignment::Center);
+  l->fontSize = 60;
+  l->sortingOrder = 1;
+  play.RunFrames(2);
+  Image img = FrameRenderer::ReadPixels();
+  EXPECT_EQ(PixelAt(img, 2, 2).b, 255);
+  EXPECT_GT(InkInRows(img, 0, 180), 100);
+}
 }  // namespace
