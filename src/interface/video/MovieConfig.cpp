@@ -1,0 +1,37 @@
+#include "interface/video/MovieConfig.h"
+
+namespace KivUtils::Interface {
+
+std::shared_ptr<MovieConfig>& MovieConfig::lastInstance() {
+  static std::shared_ptr<MovieConfig> pending;
+  return pending;
+}
+
+std::shared_ptr<MovieConfig> MovieConfig::Create(std::string targetMovie, std::string targetScene, std::string prevScene,
+                                                 bool skipable, bool useLoadingScreen, bool showControlUI,
+                                                 bool showRestartAndContinue, bool useActionListForNavigation,
+                                                 MovieType type, bool hideBackButton) {
+  auto c = std::make_shared<MovieConfig>();
+  c->targetMovie = std::move(targetMovie);
+  c->targetScene = std::move(targetScene);
+  c->prevScene = std::move(prevScene);
+  c->skipable = skipable;
+  c->useLoadingScreen = useLoadingScreen;
+  c->showControlUI = showControlUI;
+  c->showRestartAndContinue = showRestartAndContinue;
+  c->useActionListForNavigation = useActionListForNavigation;
+  c->type = type;
+  c->hideBackButton = hideBackButton;
+  lastInstance() = c;
+  return c;
+}
+
+std::shared_ptr<MovieConfig> MovieConfig::Consume() {
+  auto c = std::move(lastInstance());
+  lastInstance().reset();
+  return c;
+}
+
+bool MovieConfig::Exists() { return lastInstance() != nullptr; }
+
+}  // namespace KivUtils::Interface

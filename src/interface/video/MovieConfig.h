@@ -1,0 +1,51 @@
+#pragma once
+#include <array>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace KivUtils::Interface {
+
+// A one-shot record of what the video scene is to play and where it goes afterwards. Whoever
+// wants a video played creates one and then loads "VideoPlayer", whose player consumes it.
+class MovieConfig {
+ public:
+  enum class MovieType { NORMAL = 0, STREAMING_ASSETS = 1, FORCED_TEMP_FILE = 2 };
+
+  std::string targetMovie;
+  std::string targetScene;
+  std::string prevScene;
+  bool showRestartAndContinue = false;
+  bool useLoadingScreen = false;
+  bool useActionListForNavigation = false;
+  bool showControlUI = false;
+  bool skipable = true;
+  MovieType type = MovieType::NORMAL;
+  bool hideBackButton = false;
+
+  static std::shared_ptr<MovieConfig> Create(std::string targetMovie, std::string targetScene, std::string prevScene,
+                                             bool skipable, bool useLoadingScreen, bool showControlUI,
+                                             bool showRestartAndContinue, bool useActionListForNavigation,
+                                             MovieType type, bool hideBackButton);
+  static std::shared_ptr<MovieConfig> Consume();
+  static bool Exists();
+
+  static std::shared_ptr<MovieConfig>& lastInstance();
+};
+
+inline constexpr auto EnumEntries(MovieConfig::MovieType*) {
+  return std::array{std::pair{"NORMAL", MovieConfig::MovieType::NORMAL},
+                    std::pair{"STREAMING_ASSETS", MovieConfig::MovieType::STREAMING_ASSETS},
+                    std::pair{"FORCED_TEMP_FILE", MovieConfig::MovieType::FORCED_TEMP_FILE}};
+}
+
+enum class MobileVideoPlaybackMode { FROM_STREAMING_ASSETS = 0, FROM_FILE_SYSTEM = 1 };
+
+inline constexpr auto EnumEntries(MobileVideoPlaybackMode*) {
+  return std::array{std::pair{"FROM_STREAMING_ASSETS", MobileVideoPlaybackMode::FROM_STREAMING_ASSETS},
+                    std::pair{"FROM_FILE_SYSTEM", MobileVideoPlaybackMode::FROM_FILE_SYSTEM}};
+}
+
+enum class VideoForceState { NONE = 0, FORCE_DIRECTSHOW_NO_HW = 1, FORCE_DIRECTSHOW_HW = 2, FORCE_MF_NO_HW = 3, FORCE_MF_HW = 4 };
+
+}  // namespace KivUtils::Interface
