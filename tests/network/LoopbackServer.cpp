@@ -116,8 +116,16 @@ TestCertificates make() {
 }  // namespace
 
 const TestCertificates& TestCertificates::Get() {
-  static const TestCertificates c = make();
-  return c;
+  // Removed with the test program.
+  struct Holder {
+    TestCertificates c = make();
+    ~Holder() {
+      std::error_code ec;
+      if (!c.dir.empty()) std::filesystem::remove_all(c.dir, ec);
+    }
+  };
+  static const Holder h;
+  return h.c;
 }
 
 }  // namespace Engine::Testing
