@@ -55,7 +55,7 @@ class UiImage : public UiGraphic {
   bool preserveAspect = false;
 
   static void Describe(Fields<UiImage>& f) {
-    f.Inherit<UiGraphic>()("sprite", &UiImage::sprite)("type", &UiImage::type)("fillMethod", &UiImage::fillMethod)(
+    f.Inherit<UiGraphic>()("sprite", &UiImage::sprite)("imageType", &UiImage::type)("fillMethod", &UiImage::fillMethod)(
         "fillOrigin", &UiImage::fillOrigin)("fillAmount", &UiImage::fillAmount)(
         "preserveAspect", &UiImage::preserveAspect);
   }

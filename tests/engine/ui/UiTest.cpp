@@ -2,7 +2,11 @@
 
 #include "PlayHarness.h"
 #include "RenderTestSupport.h"
+#include <filesystem>
+
 #include "engine/input/Input.h"
+#include "engine/io/Files.h"
+#include "engine/scene/Loop.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Scenes.h"
 #include "engine/ui/Controls.h"
@@ -223,6 +227,39 @@ TEST_F(Controls, ScrollViewDragsWithinItsContent) {
   Input::InjectScroll(1);
   play.RunFrames(1);
   EXPECT_NEAR(cr->anchoredPosition.y, 540, 1e-3);
+}
+
+}  // namespace
+
+namespace {
+
+// The demo scene shipped in content/, driven by its own input script.
+TEST(RenderDemo, ScriptedTapPressesTheButtonAndMovesTheControls) {
+  PlayHarness play;
+  HiddenWindow window{1280, 720};
+  ASSERT_TRUE(window.ok);
+  auto read = [](const char* name) {
+    auto t = Files::Read(std::filesystem::path(KIV_SOURCE_DIR) / "content/scenes" / name);
+    EXPECT_TRUE(t.has_value()) << name;
+    return t.value_or("");
+  };
+  Scenes::RegisterText("RenderDemo", read("RenderDemo.scene.json"));
+  ASSERT_TRUE(play.LoadScene("RenderDemo"));
+  int clicks = 0;
+  World::Find("Canvas/Panel/Play")->Get<UiButton>()->onClick.Subscribe([&] { ++clicks; });
+  auto* slider = World::Find("Canvas/Panel/Volume")->Get<UiSlider>();
+  auto* toggle = World::Find("Canvas/Panel/Music")->Get<UiToggle>();
+  std::string script = read("RenderDemo.input.json");
+  // No screenshots or quitting inside the test run.
+  ScriptedInput::SetScreenshotFolder(std::filesystem::temp_directory_path());
+  ASSERT_TRUE(play.RunScript(script));
+  EXPECT_EQ(clicks, 1);
+  EXPECT_GT(slider->Value(), 0.7f);
+  EXPECT_TRUE(toggle->isOn);
+  auto* title = World::Find("Canvas/Panel/Title")->Get<TextLabel>();
+  EXPECT_EQ(title->LinkIds(), (std::vector<std::string>{"SUPPORT_LINK_ID"}));
+  Loop::ResetState();
+  Scenes::Unregister("RenderDemo");
 }
 
 }  // namespace

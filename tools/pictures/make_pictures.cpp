@@ -1,0 +1,251 @@
+// Content build step for pictures: rasterises the vector sources named in the manifest with
+// rsvg-convert, packs them into atlases, writes loose pictures and a contact sheet.
+//   kiv_make_pictures --manifest FILE --svg DIR --twemoji DIR --work DIR --out ASSETS --sheet PNG
+// Manifest lines: <resource path> <source> <size> <atlas|-> [ppu=N] [pivot=x,y] [border=l,b,r,t]
+//   source: twemoji:<code points> (Twemoji file name) or svg:<name> (our recipes); size: N or WxH.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+extern char** environ;
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+struct Entry {
+  std::string path, source, atlas;
+  int width = 0, height = 0;
+  int line = 0;
+  float ppu = 100;
+  float pivot[2] = {0.5f, 0.5f};
+  float border[4] = {0, 0, 0, 0};
+  fs::path svg, raster;
+  SDL_Surface* image = nullptr;
+  int x = 0, y = 0;
+};
+
+[[noreturn]] void fail(const std::string& what) {
+  std::cerr << "kiv_make_pictures: " << what << "\n";
+  std::exit(1);
+}
+
+std::vector<Entry> readManifest(const fs::path& file, const fs::path& svgDir, const fs::path& twemojiDir) {
+  std::ifstream in(file);
+  if (!in) fail("cannot read " + file.string());
+  std::vector<Entry> out;
+  std::string text;
+  int n = 0;
+  while (std::getline(in, text)) {
+    ++n;
+    if (auto h = text.find('#'); h != std::string::npos) text = text.substr(0, h);
+    std::istringstream ls(text);
+    Entry e;
+    std::string size;
+    if (!(ls >> e.path)) continue;
+    e.line = n;
+    std::string where = "content manifest entry \"" + e.path + "\" (line " + std::to_string(n) + ")";
+    if (!(ls >> e.source >> size >> e.atlas)) fail(where + ": needs a source, a size and an atlas (or -)");
+    if (e.path.find("..") != std::string::npos || e.path.front() == '/') fail(where + ": the path must stay inside the assets");
+    auto x = size.find('x');
+    e.width = std::atoi(size.substr(0, x).c_str());
+    e.height = x == std::string::npos ? e.width : std::atoi(size.substr(x + 1).c_str());
+    if (e.width <= 0 || e.height <= 0 || e.width > 4096 || e.height > 4096) fail(where + ": bad size \"" + size + "\"");
+    std::string opt;
+    while (ls >> opt) {
+      if (opt.rfind("ppu=", 0) == 0) e.ppu = std::stof(opt.substr(4));
+      else if (opt.rfind("pivot=", 0) == 0) std::sscanf(opt.c_str() + 6, "%f,%f", &e.pivot[0], &e.pivot[1]);
+      else if (opt.rfind("border=", 0) == 0)
+        std::sscanf(opt.c_str() + 7, "%f,%f,%f,%f", &e.border[0], &e.border[1], &e.border[2], &e.border[3]);
+      else fail(where + ": unknown option \"" + opt + "\"");
+    }
+    if (e.source.rfind("twemoji:", 0) == 0) e.svg = twemojiDir / (e.source.substr(8) + ".svg");
+    else if (e.source.rfind("svg:", 0) == 0) e.svg = svgDir / (e.source.substr(4) + ".svg");
+    else fail(where + ": unknown source kind \"" + e.source + "\"");
+    if (!fs::exists(e.svg)) fail(where + ": its source " + e.svg.string() + " does not exist");
+    for (auto& o : out)
+      if (o.path == e.path) fail(where + ": listed twice");
+    out.push_back(e);
+  }
+  return out;
+}
+
+int run(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  return pid;
+}
+
+void rasterise(std::vector<Entry>& entries, const fs::path& work) {
+  std::vector<std::pair<pid_t, Entry*>> running;
+  auto reap = [&](bool all) {
+    while (!running.empty() && (all || running.size() >= 8)) {
+      int status = 0;
+      pid_t pid = wait(&status);
+      auto it = std::find_if(running.begin(), running.end(), [&](auto& r) { return r.first == pid; });
+      if (it == running.end()) continue;
+      if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail("rsvg-convert failed for \"" + it->second->path + "\"");
+      running.erase(it);
+    }
+  };
+  for (Entry& e : entries) {
+    e.raster = work / (e.path + "@" + std::to_string(e.width) + "x" + std::to_string(e.height) + ".png");
+    fs::create_directories(e.raster.parent_path());
+    if (fs::exists(e.raster) && fs::last_write_time(e.raster) >= fs::last_write_time(e.svg)) continue;
+    reap(false);
+    pid_t pid = run({"rsvg-convert", "--width", std::to_string(e.width), "--height", std::to_string(e.height),
+                     "--keep-aspect-ratio", "--output", e.raster.string(), e.svg.string()});
+    if (pid < 0) fail("cannot start rsvg-convert (librsvg2-bin)");
+    running.push_back({pid, &e});
+  }
+  reap(true);
+  for (Entry& e : entries) {
+    SDL_Surface* s = IMG_Load(e.raster.string().c_str());
+    if (!s) fail("cannot read the raster of \"" + e.path + "\": " + IMG_GetError());
+    e.image = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(s);
+    SDL_SetSurfaceBlendMode(e.image, SDL_BLENDMODE_NONE);
+  }
+}
+
+void savePng(SDL_Surface* s, const fs::path& p) {
+  fs::create_directories(p.parent_path());
+  if (IMG_SavePNG(s, p.string().c_str()) != 0) fail("cannot write " + p.string());
+}
+
+json spriteInfo(const Entry& e) {
+  json j;
+  j["pivot"] = {e.pivot[0], e.pivot[1]};
+  j["pixelsPerUnit"] = e.ppu;
+  if (e.border[0] || e.border[1] || e.border[2] || e.border[3]) j["border"] = {e.border[0], e.border[1], e.border[2], e.border[3]};
+  return j;
+}
+
+std::string leaf(const std::string& p) {
+  auto s = p.rfind('/');
+  return s == std::string::npos ? p : p.substr(s + 1);
+}
+
+// Shelf packing, tallest first, 2 px apart so smooth scaling never picks up a neighbour.
+void packAtlas(const std::string& name, std::vector<Entry*> items, const fs::path& out, json& index) {
+  const int pad = 2, width = 2048;
+  std::stable_sort(items.begin(), items.end(), [](Entry* a, Entry* b) {
+    if (a->height != b->height) return a->height > b->height;
+    return a->path < b->path;
+  });
+  int x = pad, y = pad, shelf = 0;
+  for (Entry* e : items) {
+    if (e->width + 2 * pad > width) fail("\"" + e->path + "\" is wider than an atlas");
+    if (x + e->width + pad > width) {
+      x = pad;
+      y += shelf + pad;
+      shelf = 0;
+    }
+    e->x = x;
+    e->y = y;
+    x += e->width + pad;
+    shelf = std::max(shelf, e->height);
+  }
+  int height = y + shelf + pad;
+  SDL_Surface* atlas = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_FillRect(atlas, nullptr, 0);
+  json desc;
+  desc["texture"] = name + ".png";
+  desc["sprites"] = json::array();
+  std::vector<Entry*> byPath = items;
+  std::sort(byPath.begin(), byPath.end(), [](Entry* a, Entry* b) { return a->path < b->path; });
+  std::map<std::string, std::string> names;
+  for (Entry* e : byPath) {
+    SDL_Rect dst{e->x, e->y, e->width, e->height};
+    SDL_BlitSurface(e->image, nullptr, atlas, &dst);
+    std::string n = leaf(e->path);
+    if (names.count(n)) fail("atlas \"" + name + "\" would hold two sprites named \"" + n + "\": " + names[n] + ", " + e->path);
+    names[n] = e->path;
+    json s = spriteInfo(*e);
+    s["name"] = n;
+    s["path"] = e->path;
+    s["rect"] = {e->x, e->y, e->width, e->height};
+    desc["sprites"].push_back(s);
+    index[e->path] = {{"atlas", "Atlases/" + name}, {"name", n}};
+  }
+  savePng(atlas, out / "Atlases" / (name + ".png"));
+  std::ofstream(out / "Atlases" / (name + ".atlas.json")) << desc.dump(1) << "\n";
+  SDL_FreeSurface(atlas);
+}
+
+void contactSheet(const std::vector<Entry>& entries, const fs::path& file) {
+  const int cell = 150, thumb = 120, cols = 10;
+  int rows = static_cast<int>((entries.size() + cols - 1) / cols);
+  SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(0, cols * cell, rows * cell, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_FillRect(sheet, nullptr, SDL_MapRGBA(sheet->format, 250, 248, 240, 255));
+  TTF_Font* font = TTF_OpenFont("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", 11);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const Entry& e = entries[i];
+    int cx = static_cast<int>(i % cols) * cell, cy = static_cast<int>(i / cols) * cell;
+    SDL_Rect bg{cx + 4, cy + 4, cell - 8, cell - 8};
+    SDL_FillRect(sheet, &bg, SDL_MapRGBA(sheet->format, 255, 255, 255, 255));
+    float k = std::min(static_cast<float>(thumb) / e.width, static_cast<float>(thumb) / e.height);
+    int w = std::max(1, static_cast<int>(e.width * k)), h = std::max(1, static_cast<int>(e.height * k));
+    SDL_Rect dst{cx + (cell - w) / 2, cy + 8 + (thumb - h) / 2, w, h};
+    SDL_SetSurfaceBlendMode(e.image, SDL_BLENDMODE_BLEND);
+    SDL_BlitScaled(e.image, nullptr, sheet, &dst);
+    SDL_SetSurfaceBlendMode(e.image, SDL_BLENDMODE_NONE);
+    if (font) {
+      std::string label = leaf(e.path);
+      if (SDL_Surface* t = TTF_RenderUTF8_Blended(font, label.c_str(), SDL_Color{60, 60, 70, 255})) {
+        SDL_Rect at{cx + std::max(4, (cell - t->w) / 2), cy + cell - 20, t->w, t->h};
+        SDL_BlitSurface(t, nullptr, sheet, &at);
+        SDL_FreeSurface(t);
+      }
+    }
+  }
+  if (font) TTF_CloseFont(font);
+  savePng(sheet, file);
+  SDL_FreeSurface(sheet);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::map<std::string, std::string> a;
+  for (int i = 1; i + 1 < argc; i += 2) a[argv[i]] = argv[i + 1];
+  for (const char* k : {"--manifest", "--svg", "--twemoji", "--work", "--out"})
+    if (!a.count(k)) fail(std::string("missing ") + k);
+  if (TTF_Init() != 0) fail("cannot start SDL_ttf");
+  auto entries = readManifest(a["--manifest"], a["--svg"], a["--twemoji"]);
+  rasterise(entries, a["--work"]);
+  fs::path out = a["--out"];
+  std::map<std::string, std::vector<Entry*>> atlases;
+  json index = json::object();
+  for (Entry& e : entries) {
+    if (e.atlas == "-") {
+      savePng(e.image, out / (e.path + ".png"));
+      std::ofstream(out / (e.path + ".sprite.json")) << spriteInfo(e).dump() << "\n";
+    } else {
+      atlases[e.atlas].push_back(&e);
+    }
+  }
+  for (auto& [name, items] : atlases) packAtlas(name, items, out, index);
+  fs::create_directories(out / "Atlases");
+  std::ofstream(out / "Atlases" / "index.json") << index.dump(1) << "\n";
+  if (a.count("--sheet")) contactSheet(entries, a["--sheet"]);
+  for (Entry& e : entries) SDL_FreeSurface(e.image);
+  std::cout << "kiv_make_pictures: " << entries.size() << " pictures, " << atlases.size() << " atlases\n";
+  return 0;
+}
