@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "data/API/APIResponse.h"
+#include "data/API/APIResponseDecoder.h"
 #include "data/API/ServerVersion.h"
 #include "engine/net/WebRequest.h"
 #include "engine/routine/Routine.h"
@@ -33,24 +34,11 @@ class APIClient {
   // Whole seconds, halves to the even neighbour (10.5 → 10, 11.5 → 12).
   static long RoundTimeout(double seconds);
 
-  // Decodes an answer body; throws std::invalid_argument (or a JSON error) when it is not one.
-  template <typename ApiDataType>
-  static APIResponse<ApiDataType> Decode(const std::string& body);
 
  private:
   static Engine::WebRequestDef MakeRequest(const std::string& method, double timeout);
   static void LogFailure(const std::string& error, const std::string& body, const std::string& resultName);
-  static APIStatus DecodeEnvelope(const nlohmann::json& doc, std::string& message);
 };
-
-template <typename ApiDataType>
-APIResponse<ApiDataType> APIClient::Decode(const std::string& body) {
-  const nlohmann::json doc = nlohmann::json::parse(body);
-  APIResponse<ApiDataType> r;
-  r.Status = DecodeEnvelope(doc, r.Message);
-  if (auto it = doc.find("Data"); it != doc.end() && !it->is_null()) r.Data = ApiDataType::FromJson(*it);
-  return r;
-}
 
 template <typename ApiDataType>
 Engine::Routine APIClient::SendGetRequest(std::string method, std::function<void(APIResponse<ApiDataType>)> callback,
@@ -63,7 +51,7 @@ Engine::Routine APIClient::SendGetRequest(std::string method, std::function<void
   std::string resultName = Engine::WebResultName(answer.result);
   if (answer.Ok()) {
     try {
-      response = Decode<ApiDataType>(answer.body);
+      response = APIResponseDecoder::Decode<ApiDataType>(answer.body);
     } catch (const std::exception& e) {
       error = std::string("The answer could not be decoded: ") + e.what();
       resultName = Engine::WebResultName(Engine::WebResult::DataProcessingError);
