@@ -114,9 +114,31 @@ void BM_LoadSceneFile500Objects(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadSceneFile500Objects)->Unit(benchmark::kMillisecond);
 
+// A scene switch as the navigator makes it once its fades are left out: a background load of a
+// 300-object scene, observed frame by frame, until the new scene is active.
+void BM_BackgroundSwitch300Objects(benchmark::State& state) {
+  Engine::Log::SetConsoleEcho(false);
+  Engine::Loop::ResetState();
+  Engine::Clock::SetFixedStep(0);
+  Engine::Scenes::RegisterText("bench300a", sceneOf(300));
+  Engine::Scenes::RegisterText("bench300b", sceneOf(300));
+  Engine::Scenes::LoadNow("bench300a");
+  bool flip = false;
+  for (auto _ : state) {
+    auto op = Engine::Scenes::LoadInBackground(flip ? "bench300a" : "bench300b");
+    flip = !flip;
+    while (!op->IsDone()) Engine::Loop::RunFrame(0);
+  }
+  Engine::Loop::ResetState();
+  Engine::Scenes::Unregister("bench300a");
+  Engine::Scenes::Unregister("bench300b");
+}
+BENCHMARK(BM_BackgroundSwitch300Objects)->Unit(benchmark::kMillisecond);
+
 KIV_BENCH_COMPARE("BM_FrameCalls_Engine2000", "BM_FrameCalls_PlainVirtual2000", 2.0);
 KIV_BENCH_TARGET("BM_FrameCalls_Engine2000", 20);
 KIV_BENCH_TARGET("BM_Routines10000_OneFrameEach", 1000);
 KIV_BENCH_TARGET("BM_LoadSceneFile500Objects", 20000);
+KIV_BENCH_TARGET("BM_BackgroundSwitch300Objects", 50000);
 
 }  // namespace
