@@ -366,7 +366,7 @@ struct PhysicsAccess {
 
   // ---- queries ----
 
-  void overlapPoint(Vec2 p, std::vector<Collider*>& out, bool triggers) {
+  void overlapPoint(Vec2 p, std::vector<Collider*>& out, bool triggers, bool sorted = true) {
     sync();
     out.clear();
     struct Query : b2QueryCallback {
@@ -392,7 +392,7 @@ struct PhysicsAccess {
     box.lowerBound = {p.x - 1e-4f, p.y - 1e-4f};
     box.upperBound = {p.x + 1e-4f, p.y + 1e-4f};
     world->QueryAABB(&query, box);
-    if (out.size() > 1)
+    if (sorted && out.size() > 1)
       std::sort(out.begin(), out.end(), [](const Collider* x, const Collider* y) { return x->sequence_ < y->sequence_; });
   }
 
@@ -590,8 +590,8 @@ std::vector<Collider*> Physics::OverlapPointAll(Vec2 point, bool includeTriggers
   PhysicsAccess::Get().overlapPoint(point, out, includeTriggers);
   return out;
 }
-void Physics::OverlapPointAll(Vec2 point, std::vector<Collider*>& out, bool includeTriggers) {
-  PhysicsAccess::Get().overlapPoint(point, out, includeTriggers);
+void Physics::OverlapPointAll(Vec2 point, std::vector<Collider*>& out, bool includeTriggers, bool sorted) {
+  PhysicsAccess::Get().overlapPoint(point, out, includeTriggers, sorted);
 }
 Collider* Physics::OverlapPoint(Vec2 point, bool includeTriggers) {
   thread_local std::vector<Collider*> out;

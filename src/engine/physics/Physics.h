@@ -62,9 +62,10 @@ class Physics {
                                         bool includeTriggers = true);
   static std::optional<RayHit> CastRay(Vec2 origin, Vec2 direction, float distance = kInfinity,
                                        bool includeTriggers = true);
-  // Colliders holding the point, oldest first. The out form reuses the caller's storage.
+  // Colliders holding the point, oldest first. The out form reuses the caller's storage and can
+  // skip the ordering (for callers that pick one hit by their own rule).
   static std::vector<Collider*> OverlapPointAll(Vec2 point, bool includeTriggers = true);
-  static void OverlapPointAll(Vec2 point, std::vector<Collider*>& out, bool includeTriggers = true);
+  static void OverlapPointAll(Vec2 point, std::vector<Collider*>& out, bool includeTriggers = true, bool sorted = true);
   static Collider* OverlapPoint(Vec2 point, bool includeTriggers = true);
 
   // Raised at the start of every step, before the simulation (for per-step game code).

@@ -1,7 +1,7 @@
 #include "engine/tween/Messages.h"
 
 #include <map>
-#include <unordered_map>
+#include <vector>
 
 #include "engine/core/Handle.h"
 #include "engine/log/Log.h"
@@ -9,22 +9,38 @@
 namespace Engine {
 namespace {
 
-std::unordered_map<std::type_index, std::map<std::string, Messages::Fn, std::less<>>>& table() {
-  static std::unordered_map<std::type_index, std::map<std::string, Messages::Fn, std::less<>>> t;
+struct Entry {
+  Messages::Match isType;
+  Messages::Fn fn;
+};
+
+std::map<std::string, std::vector<Entry>, std::less<>>& table() {
+  static std::map<std::string, std::vector<Entry>, std::less<>> t;
   return t;
 }
 
 const Messages::Fn* find(const Component& c, std::string_view name) {
   auto& t = table();
-  auto it = t.find(std::type_index(typeid(c)));
+  auto it = t.find(name);
   if (it == t.end()) return nullptr;
-  auto f = it->second.find(name);
-  return f == it->second.end() ? nullptr : &f->second;
+  // The latest registration that fits wins.
+  for (auto e = it->second.rbegin(); e != it->second.rend(); ++e)
+    if (e->isType(c)) return &e->fn;
+  return nullptr;
 }
 
 }  // namespace
 
-void Messages::Register(std::type_index type, std::string name, Fn fn) { table()[type][std::move(name)] = std::move(fn); }
+void Messages::Register(Match isType, std::string name, Fn fn) {
+  auto& list = table()[std::move(name)];
+  for (auto& e : list) {
+    if (e.isType == isType) {
+      e.fn = std::move(fn);
+      return;
+    }
+  }
+  list.push_back({isType, std::move(fn)});
+}
 
 bool Messages::Offers(const Component& component, std::string_view name) { return find(component, name) != nullptr; }
 

@@ -2,7 +2,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <typeindex>
 
 #include "engine/core/SceneObject.h"
 
@@ -14,22 +13,30 @@ namespace Engine {
 class Messages {
  public:
   using Fn = std::function<void(Component&, const std::string& argument)>;
+  using Match = bool (*)(const Component&);
 
-  static void Register(std::type_index type, std::string name, Fn fn);
+  // Types derived from T offer T's messages too.
+  static void Register(Match isType, std::string name, Fn fn);
   template <typename T>
   static void Register(std::string name, void (T::*member)()) {
-    Register(typeid(T), std::move(name), [member](Component& c, const std::string&) { (static_cast<T&>(c).*member)(); });
+    Register(&isA<T>, std::move(name), [member](Component& c, const std::string&) { (dynamic_cast<T&>(c).*member)(); });
   }
   template <typename T>
   static void Register(std::string name, void (T::*member)(const std::string&)) {
-    Register(typeid(T), std::move(name),
-             [member](Component& c, const std::string& arg) { (static_cast<T&>(c).*member)(arg); });
+    Register(&isA<T>, std::move(name),
+             [member](Component& c, const std::string& arg) { (dynamic_cast<T&>(c).*member)(arg); });
   }
 
   // Calls `name` on every active and enabled component of the object that offers it; false (and
   // a warning) when none does.
   static bool Send(SceneObject& object, std::string_view name, const std::string& argument = {});
   static bool Offers(const Component& component, std::string_view name);
+
+ private:
+  template <typename T>
+  static bool isA(const Component& c) {
+    return dynamic_cast<const T*>(&c) != nullptr;
+  }
 };
 
 }  // namespace Engine

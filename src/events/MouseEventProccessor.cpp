@@ -1,0 +1,240 @@
+#include "events/MouseEventProccessor.h"
+
+#include <cctype>
+#include <stdexcept>
+
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/log/Log.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/ui/Ui.h"
+#include "events/MouseEventSystem.h"
+#include "visual/KIVCam.h"
+
+KIV_COMPONENT(KivUtils::Events::MouseEventProccessor);
+KIV_COMPONENT(KivUtils::Events::MouseEventSystem);
+KIV_COMPONENT(KivUtils::Events::SpriteMouseEvent);
+KIV_COMPONENT(KivUtils::Events::SequenceMouseEvent);
+KIV_COMPONENT(KivUtils::Events::NumberDisplayMouseEvent);
+
+namespace KivUtils::Events {
+
+using Engine::Collider;
+using Engine::Input;
+using Engine::SceneObject;
+
+// ---- pointer state ----
+
+MouseState MouseState::CreateFromInput() {
+  MouseState s;
+  s.Button0Up = Input::ButtonUp(0);
+  s.Button1Up = Input::ButtonUp(1);
+  s.Button2Up = Input::ButtonUp(2);
+  s.Button0Down = Input::ButtonDown(0);
+  s.Button1Down = Input::ButtonDown(1);
+  s.Button2Down = Input::ButtonDown(2);
+  s.Button0Pressed = Input::ButtonHeld(0);
+  s.Button1Pressed = Input::ButtonHeld(1);
+  s.Button2Pressed = Input::ButtonHeld(2);
+  s.Position = Input::PointerPosition();
+  return s;
+}
+
+MouseState MouseState::CreateFromTouch(const Engine::Touch& touch) {
+  using Engine::TouchPhase;
+  MouseState s;
+  s.Button0Down = touch.phase == TouchPhase::Began;
+  s.Button0Up = touch.phase == TouchPhase::Ended || touch.phase == TouchPhase::Cancelled;
+  s.Button0Pressed = touch.phase == TouchPhase::Began || touch.phase == TouchPhase::Moved ||
+                     touch.phase == TouchPhase::Stationary;
+  s.Position = {touch.position.x, touch.position.y, 0};
+  s.IsTouch = true;
+  return s;
+}
+
+// ---- the processor ----
+
+MouseEventProccessor* MouseEventProccessor::Instance() {
+  if (!_instance) _instance = Engine::World::Create("MOUSE_EVENT_PROCCESSOR")->Add<MouseEventProccessor>();
+  return _instance;
+}
+
+void MouseEventProccessor::OnDestroyed() {
+  if (_instance == this) _instance = nullptr;
+}
+
+void MouseEventProccessor::captureEvents(bool value) {
+  Engine::Log::Info(std::string("Setting captureEvents to: ") + (value ? "True" : "False"));
+  _captureEvents = value;
+}
+
+void MouseEventProccessor::MouseEventFilter(MouseEventFilterDelegate filter) {
+  if (filter) Engine::Log::Warning("Adding mouse event filter, make sure to un-set this when done!");
+  _MouseEventFilter = std::move(filter);
+}
+
+IMouseEventSystem* FirstMouseEventSystem(const SceneObject& object) {
+  for (const auto& c : object.Components())
+    if (auto* m = dynamic_cast<IMouseEventSystem*>(c.get())) return m;
+  return nullptr;
+}
+
+int MouseEventProccessor::SortingLayerNumber(const std::string& name) {
+  if (name == "Default") return -1;
+  std::size_t i = 0;
+  while (i < name.size() && !std::isdigit(static_cast<unsigned char>(name[i]))) ++i;
+  if (i == name.size()) throw std::runtime_error("Wrong sortingLayerName format: " + name);
+  long long v = 0;
+  for (; i < name.size() && std::isdigit(static_cast<unsigned char>(name[i])) && v < 100000000; ++i) v = v * 10 + (name[i] - '0');
+  return static_cast<int>(v);
+}
+
+// What the render order needs of a collider's object, kept per collider so that a pointer over
+// a thousand colliders costs little; refreshed when the object's components change.
+const MouseEventProccessor::Cached& MouseEventProccessor::infoFor(Collider* c) {
+  const std::uint32_t slot = c->SlotIndex();
+  if (slot >= cache_.size()) cache_.resize(slot + 64);
+  Cached& e = cache_[slot];
+  const SceneObject& o = c->Object();
+  if (e.generation != c->SlotGeneration() || e.components != o.Components().size() ||
+      (e.event.IsStale()) || (e.renderer.IsStale())) {
+    e.generation = c->SlotGeneration();
+    e.components = o.Components().size();
+    e.event = nullptr;
+    for (const auto& comp : o.Components()) {
+      if (dynamic_cast<IMouseEventSystem*>(comp.get())) {
+        e.event = comp.get();
+        break;
+      }
+    }
+    e.renderer = o.Get<Engine::Renderer>();
+    e.layer.clear();
+  }
+  if (Engine::Renderer* r = e.renderer.Get(); r && r->sortingLayerName != e.layer) {
+    e.layerNumber = SortingLayerNumber(r->sortingLayerName);
+    e.layer = r->sortingLayerName;
+  }
+  return e;
+}
+
+Collider* MouseEventProccessor::HitTest(Engine::Vec3 position) {
+  Engine::Camera* cam = Engine::Camera::Main();
+  if (!cam) return nullptr;
+  if (Engine::Ui::BlocksPointer(position.xy())) return nullptr;  // the UI is on top of the world
+  Engine::Vec2 world = cam->ScreenToWorld(position).xy();
+  Engine::Physics::OverlapPointAll(world, hits_, true, false);
+  Collider* best = nullptr;
+  // Render order: with an event component above without; then a renderer above none; then the
+  // layer's number and the order in the layer. Among equals the newest collider wins.
+  int bestEvent = -1, bestRenderer = 0, bestLayer = 0, bestOrder = 0;
+  std::uint64_t bestSeq = 0;
+  for (Collider* c : hits_) {
+    if (!c->Object().ActiveInHierarchy()) continue;
+    const Cached& info = infoFor(c);
+    const int ev = info.event ? 1 : 0;
+    Engine::Renderer* r = info.renderer.Get();
+    const int rn = r ? 1 : 0;
+    const int layer = r ? info.layerNumber : 0;
+    const int order = r ? r->sortingOrder : 0;
+    bool better;
+    if (ev != bestEvent) better = ev > bestEvent;
+    else if (rn != bestRenderer) better = rn > bestRenderer;
+    else if (layer != bestLayer) better = layer > bestLayer;
+    else if (order != bestOrder) better = order > bestOrder;
+    else better = c->Sequence() > bestSeq;
+    if (better) {
+      best = c;
+      bestEvent = ev;
+      bestRenderer = rn;
+      bestLayer = layer;
+      bestOrder = order;
+      bestSeq = c->Sequence();
+    }
+  }
+  return best;
+}
+
+void MouseEventProccessor::dispatchOnSceneObject(SceneObject* target, MouseEventType type) {
+  if (!target) return;
+  Engine::Handle<SceneObject> guard(target);
+  std::vector<Engine::Handle<Engine::Component>> receivers;
+  for (const auto& c : target->Components())
+    if (dynamic_cast<IMouseEventSystem*>(c.get())) receivers.emplace_back(c.get());
+  for (auto& h : receivers) {
+    Engine::Component* c = h.Get();
+    if (!c || !guard) continue;
+    auto* m = dynamic_cast<IMouseEventSystem*>(c);
+    if (_MouseEventFilter && !_MouseEventFilter(m)) continue;
+    if (m->canProces() && c->IsEnabled()) m->dispatchMouse(type);
+  }
+}
+
+void MouseEventProccessor::CheckPosition(Engine::Vec3 position, const Engine::Touch* touch) {
+  const MouseState state = touch ? MouseState::CreateFromTouch(*touch) : MouseState::CreateFromInput();
+  bool delivered = false;
+  if (state.Button0Down) {
+    if (Collider* hit = HitTest(position)) {
+      dispatchOnSceneObject(&hit->Object(), MouseEventType::DOWN);
+      delivered = true;
+    }
+  }
+  if (state.Button0Up) {
+    if (Collider* hit = HitTest(position)) {
+      Engine::Handle<SceneObject> target(&hit->Object());
+      dispatchOnSceneObject(target.Get(), MouseEventType::UP);
+      dispatchOnSceneObject(target.Get(), MouseEventType::CLICK);
+      delivered = true;
+    }
+  }
+  if (!captureMouseMouveEvents) return;
+  if (state.Button0Pressed && !delivered) {
+    if (Collider* hit = HitTest(position)) dispatchOnSceneObject(&hit->Object(), MouseEventType::PRESSED);
+  }
+
+  Collider* hit = HitTest(position);
+  Engine::Component* hitEvent = nullptr;
+  if (hit)
+    if (IMouseEventSystem* e = FirstMouseEventSystem(hit->Object())) hitEvent = dynamic_cast<Engine::Component*>(e);
+  Engine::Component* last = lastHit.Get();
+  auto* lastSystem = last ? dynamic_cast<IMouseEventSystem*>(last) : nullptr;
+  if (hitEvent) {
+    if (lastHit && last != hitEvent) {
+      if (lastSystem->canProces()) {
+        lastSystem->entered(false);
+        dispatchOnSceneObject(&last->Object(), MouseEventType::EXIT);
+      } else {
+        lastHit = nullptr;
+      }
+    }
+    if (Engine::Handle<Engine::Component>(hitEvent) != lastHit) {
+      lastHit = hitEvent;
+      dynamic_cast<IMouseEventSystem*>(hitEvent)->entered(true);
+      dispatchOnSceneObject(&hitEvent->Object(), MouseEventType::ENTER);
+    } else if (Engine::Component* e = lastHit.Get()) {
+      dispatchOnSceneObject(&e->Object(), MouseEventType::OVER);
+    }
+  } else {
+    if (lastSystem && lastSystem->canProces()) {
+      lastSystem->entered(false);
+      lastSystem->dispatchMouse(MouseEventType::EXIT);
+    }
+    lastHit = nullptr;
+  }
+}
+
+void MouseEventProccessor::OnFrame() {
+  if (!_captureEvents || Input::TouchCount() == 0) return;
+  const bool mouse = Input::ButtonDown(0) || Input::ButtonUp(0) || Input::ButtonHeld(0);
+  if (!mouse) {
+    // A finger the platform did not also report as button 0: its own state drives the frame.
+    const Engine::Touch& t = Input::GetTouch(0);
+    CheckPosition({t.position.x, t.position.y, 0}, &t);
+    return;
+  }
+  Visual::KIVCam* cam = Visual::KIVCam::Instance();
+  CheckPosition(cam ? cam->mousePosition() : Input::PointerPosition());
+}
+
+}  // namespace KivUtils::Events

@@ -1,0 +1,70 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Handle.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Renderer.h"
+#include "events/MouseEventType.h"
+
+namespace KivUtils::Events {
+
+// Turns the pointer into events on scene objects: each frame with a touch (or mouse button 0)
+// it hit-tests the 2D colliders under the pointer, picks the one drawn on top, and delivers
+// DOWN, UP and CLICK (and, with hover processing on, PRESSED, ENTER, OVER and EXIT) to the
+// pointer-event components of its object. UI elements under the pointer keep it from the world.
+class MouseEventProccessor : public Engine::Component {
+ public:
+  using MouseEventFilterDelegate = std::function<bool(IMouseEventSystem*)>;
+
+  bool captureMouseMouveEvents = false;
+
+  // Made on first use on the object "MOUSE_EVENT_PROCCESSOR" of the current scene.
+  static MouseEventProccessor* Instance();
+  static bool HasInstance() { return _instance != nullptr; }
+
+  bool captureEvents() const { return _captureEvents; }
+  void captureEvents(bool value);
+  const MouseEventFilterDelegate& MouseEventFilter() const { return _MouseEventFilter; }
+  void MouseEventFilter(MouseEventFilterDelegate filter);
+
+  // One frame of processing at a screen position (pixels from the bottom-left).
+  void CheckPosition(Engine::Vec3 position, const Engine::Touch* touch = nullptr);
+  void dispatchOnSceneObject(Engine::SceneObject* target, MouseEventType mouseEventType);
+
+  // The collider drawn on top at the screen point that counts as a hit (null if none): the
+  // processor's hit test, for tools and tests. Throws on a sorting layer without a number.
+  Engine::Collider* HitTest(Engine::Vec3 position);
+  // The sorting layer's stacking number: -1 for "Default", else the first digits of its name.
+  static int SortingLayerNumber(const std::string& name);
+
+ protected:
+  void OnFrame() override;
+  void OnDestroyed() override;
+
+ private:
+  struct Cached {
+    std::uint32_t generation = 0;
+    std::size_t components = 0;
+    Engine::Handle<Engine::Component> event;
+    Engine::Handle<Engine::Renderer> renderer;
+    std::string layer;
+    int layerNumber = 0;
+  };
+  const Cached& infoFor(Engine::Collider* c);
+
+  bool _captureEvents = true;
+  MouseEventFilterDelegate _MouseEventFilter;
+  Engine::Handle<Engine::Component> lastHit;
+  std::vector<Cached> cache_;  // by the collider's handle slot
+  std::vector<Engine::Collider*> hits_;
+  static inline MouseEventProccessor* _instance = nullptr;
+};
+
+// The first pointer-event component of an object, if any.
+IMouseEventSystem* FirstMouseEventSystem(const Engine::SceneObject& object);
+
+}  // namespace KivUtils::Events
