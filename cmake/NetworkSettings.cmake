@@ -29,5 +29,5 @@ configure_file("${PROJECT_SOURCE_DIR}/src/data/NetworkSettings.h.in" "${_kiv_gen
 # Only the one source that reads the keys sees this folder.
 configure_file("${PROJECT_SOURCE_DIR}/src/logging/OnlineLogSecrets.h.in" "${_kiv_generated}/secret/OnlineLogSecrets.h" @ONLY)
 target_include_directories(kiv_product PRIVATE "${_kiv_generated}/public")
-set_source_files_properties("${PROJECT_SOURCE_DIR}/src/logging/OnlineLoggerSettings.cpp"
+set_source_files_properties("${PROJECT_SOURCE_DIR}/src/logging/online/OnlineLoggerSettings.cpp"
   PROPERTIES INCLUDE_DIRECTORIES "${_kiv_generated}/secret")
