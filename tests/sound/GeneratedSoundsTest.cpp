@@ -3,7 +3,11 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+
+#include "PlayHarness.h"
+#include "engine/audio/Audio.h"
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/Mixer.h"
@@ -94,6 +98,30 @@ TEST_F(GeneratedSounds, EveryVoiceLineOfTheManifestIsThere) {
     EXPECT_TRUE(Resources::Load<AudioClip>("Sounds/Intros/c1i" + std::to_string(game)));
     EXPECT_TRUE(Resources::Load<AudioClip>("Sounds/Outros/c1o" + std::to_string(game)));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The demo scene plays looping music and an effect (kiv --scene SoundDemo).
+TEST_F(GeneratedSounds, DemoScenePlaysMusicAndAnEffect) {
+  Engine::Testing::PlayHarness h;
+  Engine::Audio::Reset();
+  ASSERT_TRUE(h.LoadScene("SoundDemo"));
+  h.RunSeconds(3.0);
+  std::map<std::string, Engine::PlayRecord> played;
+  for (const auto& r : Engine::Audio::Trace()) played[r.clip] = r;
+  ASSERT_TRUE(played.count("background1"));
+  ASSERT_TRUE(played.count("good"));
+  EXPECT_EQ(played["background1"].group, "Music");
+  EXPECT_LT(played["background1"].endTime, 0) << "the music goes on";
+  EXPECT_NEAR(played["background1"].playedSeconds, 3.0, 0.05);
+  EXPECT_GT(played["background1"].peak, 0.05f);
+  EXPECT_EQ(played["good"].group, "Effects");
+  EXPECT_TRUE(played["good"].finished);
+  EXPECT_EQ(h.Log().CountLevel(Engine::LogLevel::Warning), 0u);
+  Engine::Audio::Reset();
 }
 
 }  // namespace

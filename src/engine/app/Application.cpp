@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/audio/Audio.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/random/Random.h"
@@ -63,6 +64,8 @@ int Application::Run(const Options& o) {
   wo.title = o.title;
   wo.hidden = o.headless;
   if (!Window::Open(wo)) return 1;
+  // Without a sound device the app runs silently; sound time still follows the frame clock.
+  Audio::OpenDevice();
   auto pump = Loop::AddSystem(LoopPhase::Input, "window events", [] { Window::PumpEvents(); }, -100);
   FrameRenderer::Install();
   auto present = Loop::AddSystem(LoopPhase::Render, "present", [] {
@@ -76,6 +79,7 @@ int Application::Run(const Options& o) {
   if (!o.scriptFile.empty()) {
     ScriptedInput::SetScreenshotFolder(o.screenshotDir.empty() ? std::string(".") : o.screenshotDir);
     if (!ScriptedInput::LoadFile(o.scriptFile)) {
+      Audio::CloseDevice();
       Window::Close();
       SDL_Quit();
       return 2;
@@ -104,6 +108,7 @@ int Application::Run(const Options& o) {
   Loop::RemoveSystem(pump);
   Loop::RemoveSystem(present);
   Loop::ResetState();
+  Audio::CloseDevice();
   Window::Close();
   SDL_Quit();
   return 0;
