@@ -32,14 +32,18 @@ std::uint32_t packColor(Color c) {
 
 float DrawContext::PixelScale() const { return std::sqrt(std::fabs(toScreen.a * toScreen.d - toScreen.b * toScreen.c)); }
 
+void DrawContext::Discard() {
+  xy_.clear();
+  colors_.clear();
+  uv_.clear();
+  indices_.clear();
+}
+
 void DrawContext::Flush() {
   if (indices_.empty()) return;
   SDL_Renderer* r = Window::Renderer();
   if (!r) {
-    xy_.clear();
-    colors_.clear();
-    uv_.clear();
-    indices_.clear();
+    Discard();
     return;
   }
   SDL_RenderGeometryRaw(r, texture_, xy_.data(), 2 * sizeof(float),

@@ -63,6 +63,8 @@ class DrawContext {
   void PopClip();
 
   void Flush();
+  // Drops the geometry gathered so far without sending it (measuring the engine's own work).
+  void Discard();
   std::uint64_t DrawCalls() const { return drawCalls_; }
   std::uint64_t Quads() const { return quads_; }
 

@@ -91,7 +91,8 @@ void SortingLayers::Set(std::vector<std::string> names) {
 }
 
 unsigned SortingLayers::Version() {
-  ensure();
+  // Called per renderer per frame: only the first call looks for the content file.
+  if (!st().loaded && !st().overridden) ensure();
   return st().version;
 }
 

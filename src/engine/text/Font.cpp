@@ -81,7 +81,12 @@ std::shared_ptr<Font> Font::Load(const std::string& resourcePath) {
 
 std::shared_ptr<Font> Font::Default() {
   static std::shared_ptr<Font> systemFont;
-  if (auto f = Resources::Load<Font>("Fonts & Materials/LiberationSans SDF")) return f;
+  static std::shared_ptr<Font> resolved;
+  static std::filesystem::path resolvedFor;
+  std::filesystem::path assets = Paths::Assets();
+  if (resolved && resolvedFor == assets) return resolved;
+  resolvedFor = assets;
+  if (auto f = Resources::Load<Font>("Fonts & Materials/LiberationSans SDF")) return resolved = f;
   if (!systemFont) {
     std::string d = kSystemDejaVu;
     auto dejavu = FromFiles(d + ".ttf", d + "-Bold.ttf", d + "-Oblique.ttf", d + "-BoldOblique.ttf");
@@ -90,7 +95,7 @@ std::shared_ptr<Font> Font::Default() {
     systemFont = FromFiles(l + "Regular.ttf", l + "Bold.ttf", l + "Italic.ttf", l + "BoldItalic.ttf", dejavu);
     systemFont->name = "Liberation Sans";
   }
-  return systemFont;
+  return resolved = systemFont;
 }
 
 TTF_Font* Font::Face(int style, int pixelSize, int outline) const {
