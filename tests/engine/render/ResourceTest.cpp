@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "PlayHarness.h"
+#include "RenderTestSupport.h"
+#include "engine/io/Paths.h"
+#include "engine/render/Material.h"
+#include "engine/scene/Resources.h"
+
+using namespace Engine;
+using namespace Engine::Testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A throwaway assets folder with an atlas, a loose picture, a broken picture and a material.
+class RenderResources : public ::testing::Test {
+ protected:
+  fs::path dir = fs::temp_directory_path() / ("kiv-render-assets-" + std::to_string(::getpid()));
+  void SetUp() override {
+    fs::create_directories(dir / "Atlases");
+    fs::create_directories(dir / "Pictures");
+    Image img;
+    img.width = 64;
+    img.height = 32;
+    img.pixels.assign(64 * 32, 0xff0000ffu);  // red
+    for (int y = 0; y < 32; ++y)
+      for (int x = 32; x < 64; ++x) img.pixels[static_cast<std::size_t>(y) * 64 + x] = 0xffff0000u;  // blue half
+    ASSERT_TRUE(img.SavePng(dir / "Atlases" / "Pack.png"));
+    ASSERT_TRUE(img.SavePng(dir / "Pictures" / "Loose.png"));
+    write("Atlases/Pack.atlas.json", R"({"texture": "Pack.png", "sprites": [
+      {"name": "red", "rect": [0, 0, 32, 32], "pivot": [0.5, 0], "pixelsPerUnit": 32},
+      {"name": "blue", "rect": [32, 0, 32, 32], "border": [4, 4, 4, 4]}]})");
+    write("Atlases/index.json", R"({"Pictures/Red": {"atlas": "Atlases/Pack", "name": "red"},
+                                    "Pictures/Gone": {"atlas": "Atlases/Pack", "name": "green"}})");
+    write("Pictures/Loose.sprite.json", R"({"pivot": [0, 1], "pixelsPerUnit": 64})");
+    write("Pictures/Broken.png", "this is not a picture");
+    write("Gray.material.json", R"({"shader": "Sprites/Gray", "floats": {"_Amount": 0.25}})");
+    write("Odd.material.json", R"({"shader": "Sprites/NoSuchShader"})");
+    Paths::OverrideAssets(dir);
+    Resources::Clear();
+  }
+  void TearDown() override {
+    Resources::Clear();
+    Paths::ClearOverrides();
+    fs::remove_all(dir);
+  }
+  void write(const std::string& rel, const std::string& text) { std::ofstream(dir / rel) << text; }
+  PlayHarness play;
+};
+
+TEST_F(RenderResources, SpritesComeFromTheirAtlasOrALooseFile) {
+  auto red = Resources::Load<Sprite>("Pictures/Red");
+  ASSERT_TRUE(red);
+  EXPECT_EQ(red->rect, (Rect{0, 0, 32, 32}));
+  EXPECT_EQ(red->pivot, (Vec2{0.5f, 0}));
+  EXPECT_EQ(red->Size(), (Vec2{1, 1}));
+  auto atlas = Resources::Load<SpriteAtlas>("Atlases/Pack");
+  ASSERT_TRUE(atlas);
+  EXPECT_EQ(atlas->GetSprite("red"), red) << "the atlas's own sprite, shared";
+  EXPECT_EQ(atlas->GetSprite("blue")->border.left, 4);
+  EXPECT_EQ(atlas->Names(), (std::vector<std::string>{"blue", "red"}));
+  EXPECT_EQ(atlas->GetSprite("green"), nullptr);
+
+  auto loose = Resources::Load<Sprite>("Pictures/Loose");
+  ASSERT_TRUE(loose);
+  EXPECT_EQ(loose->name, "Loose");
+  EXPECT_EQ(loose->Size(), (Vec2{1, 0.5f}));
+  EXPECT_EQ(loose->pivot, (Vec2{0, 1}));
+}
+
+TEST_F(RenderResources, MissingBrokenAndEscapingPathsGiveNothing) {
+  EXPECT_EQ(Resources::Load<Sprite>("Pictures/Nothing"), nullptr);
+  EXPECT_EQ(play.Log().CountLevel(LogLevel::Warning), 0u) << "plain absence is for the caller to report";
+  EXPECT_EQ(Resources::Load<Sprite>("Pictures/Broken"), nullptr);
+  EXPECT_TRUE(play.Log().Has(LogLevel::Warning, "Pictures/Broken"));
+  EXPECT_EQ(Resources::Load<Sprite>("Pictures/Gone"), nullptr);
+  EXPECT_TRUE(play.Log().Has(LogLevel::Warning, "Pictures/Gone"));
+  EXPECT_EQ(Resources::Load<Sprite>("../outside"), nullptr);
+}
+
+TEST_F(RenderResources, MaterialsNameTheirShader) {
+  auto gray = Resources::Load<Material>("Gray");
+  ASSERT_TRUE(gray);
+  EXPECT_EQ(gray->GetShader().effect, ShaderEffect::Gray);
+  EXPECT_FLOAT_EQ(gray->GrayAmount(), 0.25f);
+  auto odd = Resources::Load<Material>("Odd");
+  ASSERT_TRUE(odd);
+  EXPECT_EQ(odd->GetShader().name, "Sprites/Default");
+  EXPECT_TRUE(play.Log().Has(LogLevel::Warning, "Sprites/NoSuchShader"));
+  EXPECT_EQ(Resources::Load<Material>("None"), nullptr);
+}
+
+}  // namespace
