@@ -1,0 +1,74 @@
+#include "engine/log/CallStack.h"
+
+#include <backtrace.h>
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace Engine {
+namespace {
+
+void ignoreError(void*, const char*, int) {}
+
+backtrace_state* state() {
+  // Created once and kept for the process: libbacktrace has no way to free it.
+  static backtrace_state* s = backtrace_create_state(nullptr, 1, ignoreError, nullptr);
+  return s;
+}
+
+std::string demangle(const char* name) {
+  if (!name) return {};
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> out(abi::__cxa_demangle(name, nullptr, nullptr, &status), std::free);
+  return status == 0 && out ? std::string(out.get()) : std::string(name);
+}
+
+
+void symbolFound(void* data, std::uintptr_t, const char* symname, std::uintptr_t, std::uintptr_t) {
+  auto* text = static_cast<std::string*>(data);
+  if (symname) *text = demangle(symname);
+}
+
+int frameFound(void* data, std::uintptr_t pc, const char* filename, int lineno, const char* function) {
+  auto* frames = static_cast<std::vector<std::string>*>(data);
+  if (pc == 0 || pc == UINTPTR_MAX) return 0;
+  std::string name = demangle(function);
+  if (name.empty()) backtrace_syminfo(state(), pc, symbolFound, ignoreError, &name);
+  if (name.empty()) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "0x%llx", static_cast<unsigned long long>(pc));
+    name = buf;
+  }
+  std::string line = "at " + name;
+  if (filename) line += std::string(" in ") + filename + ":" + std::to_string(lineno);
+  frames->push_back(std::move(line));
+  return 0;
+}
+
+}  // namespace
+
+std::vector<std::string> CallStack::Capture(int skip) {
+  std::vector<std::string> frames;
+  backtrace_state* s = state();
+  if (!s) return frames;
+  backtrace_full(s, 0, frameFound, ignoreError, &frames);
+  // By name rather than by count: inlining changes how many frames the capture takes.
+  std::erase_if(frames, [](const std::string& f) { return f.rfind("at Engine::CallStack::", 0) == 0; });
+  if (skip > 0) frames.erase(frames.begin(), frames.begin() + std::min<std::size_t>(frames.size(), static_cast<std::size_t>(skip)));
+  return frames;
+}
+
+std::string CallStack::Text(int skip) {
+  std::string out;
+  for (const auto& f : Capture(skip)) {
+    if (!out.empty()) out += '\n';
+    out += f;
+  }
+  return out;
+}
+
+}  // namespace Engine

@@ -1,0 +1,68 @@
+#include "logging/FileLogger.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace KivUtils::Common::Logging {
+
+FileLogger::FileLogger() : DefaultFileWriter(std::make_shared<Logging::DefaultFileWriter>()) {}
+
+FileLogger::~FileLogger() = default;
+
+bool FileLogger::hasWriterOfType(const std::type_info& type) const {
+  for (const auto& [tag, writers] : WritersByTags)
+    for (const auto& w : writers)
+      if (typeid(*w) == type) return true;
+  return false;
+}
+
+Tags FileLogger::AddTag(const Tags& existingTags, const std::string& tag) {
+  if (existingTags.empty()) return Tags{tag};
+  bool blank = std::all_of(tag.begin(), tag.end(), [](unsigned char c) { return std::isspace(c) != 0; });
+  if (blank || std::find(existingTags.begin(), existingTags.end(), tag) != existingTags.end()) return existingTags;
+  Tags out;
+  out.reserve(existingTags.size() + 1);
+  out.push_back(tag);
+  out.insert(out.end(), existingTags.begin(), existingTags.end());
+  return out;
+}
+
+void FileLogger::LogError(const Tags& tags, const LogValue& message) { Log(AddTag(tags, "ERROR"), message); }
+void FileLogger::LogError(const Tags& tags, const LogValue& message, const Engine::SceneObject*) { LogError(tags, message); }
+
+void FileLogger::LogException(const Tags& tags, const ExceptionInfo& exception) {
+  if (exception.IsMissing()) return;
+  Log(AddTag(tags, "EXCEPTION"), exception.FullText());
+}
+void FileLogger::LogException(const Tags& tags, const ExceptionInfo& exception, const Engine::SceneObject*) {
+  LogException(tags, exception);
+}
+
+void FileLogger::LogWarning(const Tags& tags, const LogValue& message) { Log(AddTag(tags, "WARNING"), message); }
+void FileLogger::LogWarning(const Tags& tags, const LogValue& message, const Engine::SceneObject*) { LogWarning(tags, message); }
+
+void FileLogger::Log(const Tags& tags, const LogValue& message) {
+  std::vector<std::shared_ptr<LogFileWriter>> targets;
+  {
+    std::lock_guard lock(_Lock);
+    for (const auto& tag : tags) {
+      auto it = WritersByTags.find(tag);
+      if (it == WritersByTags.end()) continue;
+      for (const auto& w : it->second)
+        if (std::find(targets.begin(), targets.end(), w) == targets.end()) targets.push_back(w);
+    }
+  }
+  if (DefaultFileWriter) targets.push_back(DefaultFileWriter);
+  for (const auto& w : targets) w->Write(tags, message);
+}
+void FileLogger::Log(const Tags& tags, const LogValue& message, const Engine::SceneObject*) { Log(tags, message); }
+
+void FileLogger::Dispose() {
+  std::lock_guard lock(_Lock);
+  for (auto& [tag, writers] : WritersByTags)
+    for (auto& w : writers) w->Dispose();
+  WritersByTags.clear();
+  if (DefaultFileWriter) DefaultFileWriter->Dispose();
+}
+
+}  // namespace KivUtils::Common::Logging
