@@ -9,6 +9,7 @@
 #include "engine/io/Files.h"
 #include "engine/io/Paths.h"
 #include "engine/log/Log.h"
+#include "engine/render/AssetFiles.h"
 
 namespace Engine {
 namespace {
@@ -93,16 +94,9 @@ float Material::GrayAmount() const {
 }
 
 std::shared_ptr<Material> Material::Load(const std::string& resourcePath) {
-  std::filesystem::path base = Paths::Assets();
-  std::filesystem::path file = base / (resourcePath + ".material.json");
-  if (!Paths::IsInside(base, file)) return nullptr;
-  auto text = Files::Read(file);
-  if (!text) return nullptr;
-  auto j = nlohmann::json::parse(*text, nullptr, false);
-  if (!j.is_object()) {
-    Log::Warning("RENDER: cannot parse material \"" + resourcePath + "\"");
-    return nullptr;
-  }
+  auto found = ReadAssetJson(resourcePath, ".material.json", "RENDER");
+  if (!found) return nullptr;
+  const Json& j = *found;
   std::string shaderName = j.value("shader", "Sprites/Default");
   const Shader* shader = Shader::Find(shaderName);
   if (!shader) {

@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "engine/io/Files.h"
 #include "engine/io/Paths.h"
+#include "engine/render/AssetFiles.h"
 #include "engine/log/Log.h"
 #include "engine/render/Material.h"
 #include "engine/scene/Fields.h"
@@ -41,17 +41,6 @@ std::vector<std::string> SpriteAtlas::Names() const {
 
 namespace {
 
-std::optional<Json> readJson(const std::filesystem::path& p) {
-  auto text = Files::Read(p);
-  if (!text) return std::nullopt;
-  Json j = Json::parse(*text, nullptr, false);
-  if (j.is_discarded()) {
-    Log::Warning("RENDER: cannot parse \"" + p.string() + "\"");
-    return std::nullopt;
-  }
-  return j;
-}
-
 Vec2 vec2Of(const Json& j, Vec2 fallback) {
   if (j.is_array() && j.size() == 2 && j[0].is_number() && j[1].is_number()) return {j[0].get<float>(), j[1].get<float>()};
   return fallback;
@@ -66,17 +55,9 @@ void applySpriteInfo(Sprite& s, const Json& j) {
     s.border = {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>(), (*it)[3].get<float>()};
 }
 
-// Resource paths must stay inside the assets folder.
-std::optional<std::filesystem::path> assetFile(const std::string& resourcePath, const std::string& ext) {
-  std::filesystem::path base = Paths::Assets();
-  std::filesystem::path p = base / (resourcePath + ext);
-  if (!Paths::IsInside(base, p)) return std::nullopt;
-  return p;
-}
-
 std::shared_ptr<Texture> loadTexture(const std::string& path) {
   for (const char* ext : {".png", ".jpg", ".jpeg", ".webp"}) {
-    auto file = assetFile(path, ext);
+    auto file = AssetFile(path, ext);
     if (!file || !std::filesystem::exists(*file)) continue;
     std::string error;
     auto t = Texture::FromFile(*file, &error);
@@ -100,7 +81,7 @@ struct SpriteIndex {
       entries.clear();
       loaded = true;
       loadedFor = assets;
-      if (auto j = readJson(assets / "Atlases" / "index.json"); j && j->is_object()) {
+      if (auto j = ReadJsonFile(assets / "Atlases" / "index.json", "RENDER"); j && j->is_object()) {
         for (auto& [k, v] : j->items())
           if (v.is_object()) entries[k] = {v.value("atlas", ""), v.value("name", "")};
       }
@@ -129,18 +110,16 @@ std::shared_ptr<Sprite> loadSprite(const std::string& path) {
   auto s = Sprite::Create(tex, {0, 0, static_cast<float>(tex->Width()), static_cast<float>(tex->Height())});
   auto slash = path.rfind('/');
   s->name = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (auto info = assetFile(path, ".sprite.json"))
-    if (auto j = readJson(*info)) applySpriteInfo(*s, *j);
+  if (auto info = AssetFile(path, ".sprite.json"))
+    if (auto j = ReadJsonFile(*info, "RENDER")) applySpriteInfo(*s, *j);
   return s;
 }
 
 }  // namespace
 
 std::shared_ptr<SpriteAtlas> SpriteAtlas::Load(const std::string& resourcePath) {
-  auto file = assetFile(resourcePath, ".atlas.json");
-  if (!file) return nullptr;
-  auto j = readJson(*file);
-  if (!j || !j->is_object()) return nullptr;
+  auto j = ReadAssetJson(resourcePath, ".atlas.json", "RENDER");
+  if (!j) return nullptr;
   auto atlas = std::make_shared<SpriteAtlas>();
   auto slash = resourcePath.rfind('/');
   atlas->name = slash == std::string::npos ? resourcePath : resourcePath.substr(slash + 1);

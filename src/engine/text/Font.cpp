@@ -12,6 +12,7 @@
 #include "engine/io/Files.h"
 #include "engine/io/Paths.h"
 #include "engine/log/Log.h"
+#include "engine/render/AssetFiles.h"
 #include "engine/scene/Resources.h"
 
 namespace Engine {
@@ -61,13 +62,10 @@ std::shared_ptr<Font> Font::FromFiles(std::string regular, std::string bold, std
 }
 
 std::shared_ptr<Font> Font::Load(const std::string& resourcePath) {
-  std::filesystem::path base = Paths::Assets();
-  std::filesystem::path file = base / (resourcePath + ".font.json");
-  if (!Paths::IsInside(base, file)) return nullptr;
-  auto text = Files::Read(file);
-  if (!text) return nullptr;
-  auto j = nlohmann::json::parse(*text, nullptr, false);
-  if (!j.is_object() || !j.contains("regular")) {
+  auto found = ReadAssetJson(resourcePath, ".font.json", "TEXT");
+  if (!found) return nullptr;
+  const Json& j = *found;
+  if (!j.contains("regular")) {
     Log::Warning("TEXT: font \"" + resourcePath + "\" has no \"regular\" face");
     return nullptr;
   }
