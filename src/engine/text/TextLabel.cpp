@@ -101,7 +101,7 @@ std::uint64_t TextLabel::RasterCount() { return rasterCount(); }
 
 Rect TextLabel::worldBox() const { return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y}; }
 
-void TextLabel::ensure(float pixelsPerBoxUnit, float unitsPerPoint, float boxWidthUnits) {
+void TextLabel::ensure(float pixelsPerBoxUnit, float unitsPerPoint, float boxWidthUnits, float boxHeightUnits) {
   Key k;
   k.text = text;
   std::shared_ptr<Font> f = font ? font : Font::Default();
@@ -117,15 +117,45 @@ void TextLabel::ensure(float pixelsPerBoxUnit, float unitsPerPoint, float boxWid
   k.outline = outlineWidth > 0 ? std::max(1, static_cast<int>(std::lround(outlineWidth * k.basePixels * 0.15f))) : 0;
   k.outlineColor = outlineColor;
   k.richText = richText;
+  k.points = fontSize;
+  if (autoSize) {
+    k.boxHeight = static_cast<int>(std::lround(std::max(0.0f, boxHeightUnits) * pixelsPerBoxUnit));
+    k.minPoints = std::min(fontSizeMin, fontSizeMax);
+    k.maxPoints = std::max(fontSizeMin, fontSizeMax);
+    k.points = 0;
+  }
   if (built_ && k == key_) return;
   pixelsPerUnit_ = pixelsPerBoxUnit;
-  layout(k, ppp);
+  if (autoSize) {
+    // Largest size that fits, to half a point; the smallest when nothing does.
+    auto fits = [&](float pts) {
+      layout(k, pts, ppp);
+      float w = static_cast<float>(rasterW_ - 2 * pad_), h = static_cast<float>(rasterH_ - 2 * pad_);
+      return (k.boxWidth <= 0 || w <= static_cast<float>(k.boxWidth) + 0.5f) &&
+             (k.boxHeight <= 0 || h <= static_cast<float>(k.boxHeight) + 0.5f);
+    };
+    float lo = k.minPoints, hi = k.maxPoints;
+    if (fits(hi)) {
+      lo = hi;
+    } else {
+      while (hi - lo > 0.5f) {
+        float mid = (lo + hi) / 2;
+        if (fits(mid)) lo = mid;
+        else hi = mid;
+      }
+    }
+    actualFontSize_ = lo;
+    layout(k, lo, ppp);
+  } else {
+    actualFontSize_ = fontSize;
+    layout(k, fontSize, ppp);
+  }
   rasterise(k);
   key_ = std::move(k);
   built_ = true;
 }
 
-void TextLabel::layout(const Key& key, float pixelsPerPoint) {
+void TextLabel::layout(const Key& key, float basePoints, float pixelsPerPoint) {
   if (parsedFrom_ != key.text || parsedRich_ != key.richText || parsed_.runs.empty()) {
     parsed_ = ParseRichText(key.text, key.richText);
     parsedFrom_ = key.text;
@@ -135,8 +165,9 @@ void TextLabel::layout(const Key& key, float pixelsPerPoint) {
   lines_.clear();
   const Font* f = key.font;
   Color base{key.r, key.g, key.b, 1};
-  TTF_Font* baseFace = f->Face(0, key.basePixels);
-  const int baseSkip = baseFace ? TTF_FontLineSkip(baseFace) : key.basePixels;
+  const int basePixels = std::clamp(static_cast<int>(std::lround(basePoints * pixelsPerPoint)), 1, 512);
+  TTF_Font* baseFace = f->Face(0, basePixels);
+  const int baseSkip = baseFace ? TTF_FontLineSkip(baseFace) : basePixels;
 
   float x = 0;
   int line = 0;
@@ -148,7 +179,7 @@ void TextLabel::layout(const Key& key, float pixelsPerPoint) {
   };
   for (const TextRun& run : parsed_.runs) {
     int style = (run.bold ? 1 : 0) + (run.italic ? 2 : 0);
-    float points = run.absoluteSize > 0 ? run.absoluteSize : fontSize * run.sizeScale;
+    float points = run.absoluteSize > 0 ? run.absoluteSize : basePoints * run.sizeScale;
     int px = std::clamp(static_cast<int>(std::lround(points * pixelsPerPoint)), 1, 512);
     TTF_Font* primary = f->Face(style, px);
     TTF_Font* primaryOutline = key.outline ? f->Face(style, px, key.outline) : nullptr;
@@ -222,7 +253,7 @@ void TextLabel::layout(const Key& key, float pixelsPerPoint) {
   for (Line& l : lines_) {
     if (l.height <= 0) {
       l.height = static_cast<float>(baseSkip);
-      l.ascent = baseFace ? TTF_FontAscent(baseFace) : key.basePixels;
+      l.ascent = baseFace ? TTF_FontAscent(baseFace) : basePixels;
     }
     l.top = top;
     top += l.height;
@@ -281,7 +312,7 @@ void TextLabel::DrawInBox(DrawContext& ctx, const Affine2& boxToCurrent, Rect bo
   float det = std::fabs(boxToCurrent.a * boxToCurrent.d - boxToCurrent.b * boxToCurrent.c);
   float pixelsPerBoxUnit = ctx.PixelScale() * std::sqrt(det);
   if (pixelsPerBoxUnit <= 0) return;
-  ensure(pixelsPerBoxUnit, unitsPerPoint, wordWrap ? box.width : 0);
+  ensure(pixelsPerBoxUnit, unitsPerPoint, wordWrap || autoSize ? box.width : 0, box.height);
   if (!texture_) return;
   Affine2 m = placement(boxToCurrent, box);
   rasterToScreen_ = ctx.toScreen * m;
@@ -309,7 +340,7 @@ int TextLabel::LinkIndexAt(Vec3 screenPoint) {
     if (!cam) return -1;
     Affine2 toWorld = transform().LocalToWorld();
     float det = std::fabs(toWorld.a * toWorld.d - toWorld.b * toWorld.c);
-    ensure(cam->PixelsPerUnit() * std::sqrt(det), 0.1f, wordWrap ? size.x : 0);
+    ensure(cam->PixelsPerUnit() * std::sqrt(det), 0.1f, wordWrap || autoSize ? size.x : 0, size.y);
     rasterToScreen_ = cam->WorldToScreenMatrix() * placement(toWorld, worldBox());
   }
   Vec2 p = rasterToScreen_.Inverse().Apply(screenPoint.xy());
@@ -340,7 +371,7 @@ Vec2 TextLabel::TextSize() {
   if (!built_) {
     Camera* cam = Camera::Main();
     float ppu = cam ? cam->PixelsPerUnit() : 100;
-    ensure(ppu, 0.1f, wordWrap ? size.x : 0);
+    ensure(ppu, 0.1f, wordWrap || autoSize ? size.x : 0, size.y);
   }
   float inv = 1.0f / std::max(pixelsPerUnit_, 1e-6f);
   return {static_cast<float>(std::max(0, rasterW_ - 2 * pad_)) * inv, static_cast<float>(std::max(0, rasterH_ - 2 * pad_)) * inv};

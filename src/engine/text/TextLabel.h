@@ -43,14 +43,22 @@ class TextLabel : public Renderer {
   Color outlineColor = Color::Black();
   bool richText = true;
   bool raycastTarget = true;  // UI labels: catches pointer rays
+  // Best fit: the largest size from fontSizeMin to fontSizeMax at which the text fits its box.
+  bool autoSize = false;
+  float fontSizeMin = 10;
+  float fontSizeMax = 72;
 
   static void Describe(Fields<TextLabel>& f) {
     f.Inherit<Renderer>()("text", &TextLabel::text)("font", &TextLabel::font)("fontSize", &TextLabel::fontSize)(
         "color", &TextLabel::color)("alignment", &TextLabel::alignment)("wordWrap", &TextLabel::wordWrap)(
         "size", &TextLabel::size)("pivot", &TextLabel::pivot)("outlineWidth", &TextLabel::outlineWidth)(
         "outlineColor", &TextLabel::outlineColor)("richText", &TextLabel::richText)(
-        "raycastTarget", &TextLabel::raycastTarget);
+        "raycastTarget", &TextLabel::raycastTarget)("autoSize", &TextLabel::autoSize)(
+        "fontSizeMin", &TextLabel::fontSizeMin)("fontSizeMax", &TextLabel::fontSizeMax);
   }
+
+  // The size in use after best fit (fontSize without it), as last laid out.
+  float ActualFontSize() const { return autoSize ? actualFontSize_ : fontSize; }
 
   void SetText(std::string t) { text = std::move(t); }
   // ID of the link under a screen point (as last drawn, or through the main camera for a world
@@ -96,12 +104,14 @@ class TextLabel : public Renderer {
     int outline = 0;
     Color outlineColor;
     bool richText = true;
+    int boxHeight = 0;  // best fit only
+    float minPoints = 0, maxPoints = 0, points = 0;
     bool operator==(const Key&) const = default;
   };
 
   Rect worldBox() const;
-  void ensure(float pixelsPerBoxUnit, float unitsPerPoint, float boxWidthUnits);
-  void layout(const Key& key, float pixelsPerPoint);
+  void ensure(float pixelsPerBoxUnit, float unitsPerPoint, float boxWidthUnits, float boxHeightUnits);
+  void layout(const Key& key, float points, float pixelsPerPoint);
   void rasterise(const Key& key);
   Affine2 placement(const Affine2& boxToCurrent, Rect box) const;  // raster pixels → current space
 
@@ -117,6 +127,7 @@ class TextLabel : public Renderer {
   std::shared_ptr<Texture> texture_;
   bool drawn_ = false;
   Affine2 rasterToScreen_;
+  float actualFontSize_ = 0;
 };
 
 }  // namespace Engine

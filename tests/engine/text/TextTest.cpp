@@ -178,3 +178,26 @@ TEST_F(Labels, BigTextAndPicturesLargerThanTheScreenDraw) {
   EXPECT_GT(InkInRows(img, 0, 180), 100);
 }
 }  // namespace
+
+namespace {
+TEST_F(Labels, BestFitPicksTheLargestSizeThatFits) {
+  ASSERT_TRUE(window.ok);
+  auto* l = Label("Vă rugăm să așteptați!", {4, 1});
+  l->wordWrap = false;
+  l->autoSize = true;
+  l->fontSizeMin = 2;
+  l->fontSizeMax = 40;
+  Vec2 s = l->TextSize();
+  EXPECT_LT(l->ActualFontSize(), 40);
+  EXPECT_GT(l->ActualFontSize(), 2);
+  EXPECT_LE(s.x, 4.05f);
+  EXPECT_LE(s.y, 1.05f);
+  auto* shortText = Label("Da", {4, 1});
+  shortText->autoSize = true;
+  shortText->fontSizeMin = 2;
+  shortText->fontSizeMax = 6;
+  shortText->TextSize();
+  EXPECT_EQ(shortText->ActualFontSize(), 6) << "room to spare: the largest size";
+  EXPECT_EQ(Label("x", {1, 1})->ActualFontSize(), 10) << "without best fit the size is fontSize";
+}
+}  // namespace
