@@ -157,6 +157,7 @@ struct PhysicsAccess {
     if (c->worldGeneration_ == generation) {
       if (c->body_ && c->body_->body_) {
         for (b2Fixture* f : c->fixtures_) c->body_->body_->DestroyFixture(f);
+        applyMass(c->body_);
       }
       if (c->ownBody_) world->DestroyBody(c->ownBody_);  // takes its fixtures along
     }
@@ -200,8 +201,24 @@ struct PhysicsAccess {
     rb->apply();
     rb->body_->SetLinearVelocity(toB2(rb->pendingVelocity_));
     rb->body_->SetAngularVelocity(rb->pendingAngular_ * Deg2Rad);
+    applyMass(rb);
     rb->pendingVelocity_ = {};
     rb->pendingAngular_ = 0;
+  }
+
+  // Dynamic bodies weigh `mass` whatever their shapes (Box2D would weigh them by density and
+  // area, and a body without shapes would weigh nothing and ignore every force).
+  static void applyMass(RigidBody* rb) {
+    b2Body* b = rb ? rb->body_ : nullptr;
+    if (!b || b->GetType() != b2_dynamicBody) return;
+    b->ResetMassData();
+    if (rb->useAutoMass && b->GetMass() > 0) return;
+    b2MassData md;
+    b->GetMassData(&md);
+    const float m = rb->mass > 0 ? rb->mass : 1.0f;
+    md.I = md.mass > 0 ? md.I * m / md.mass : m * 0.1f;
+    md.mass = m;
+    b->SetMassData(&md);
   }
 
   static void wakeTouching(b2Body* body) {
@@ -319,6 +336,7 @@ struct PhysicsAccess {
       Affine2 rel = poseOf(body).Inverse() * world2;
       if (c->shapeDirty_ || !near(rel, c->built_)) {
         rebuild(c, body, rel);
+        applyMass(c->body_);
         if (body->GetType() != b2_staticBody) body->SetAwake(true);
       }
     }
@@ -713,9 +731,15 @@ void RigidBody::AddTorque(float torque, ForceMode mode) {
     body_->ApplyTorque(torque, true);
   }
 }
+void RigidBody::SetMass(float value) {
+  mass = value;
+  PhysicsAccess::applyMass(this);
+}
+
 void RigidBody::SetBodyType(BodyType type) {
   bodyType = type;
   apply();
+  PhysicsAccess::applyMass(this);
   PhysicsAccess::Get().attachDirty = true;
 }
 void RigidBody::SetGravityScale(float scale) {

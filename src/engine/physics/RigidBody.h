@@ -27,6 +27,8 @@ enum class ForceMode { Force, Impulse };
 class RigidBody : public Component {
  public:
   BodyType bodyType = BodyType::Dynamic;
+  float mass = 1;             // unless useAutoMass: then from the colliders' density and area
+  bool useAutoMass = false;
   float gravityScale = 1;
   float linearDrag = 0;
   float angularDrag = 0.05f;
@@ -34,7 +36,8 @@ class RigidBody : public Component {
   bool continuous = false;  // fast movers that must not pass through thin colliders
 
   static void Describe(Fields<RigidBody>& f) {
-    f("bodyType", &RigidBody::bodyType)("gravityScale", &RigidBody::gravityScale)("linearDrag", &RigidBody::linearDrag)(
+    f("bodyType", &RigidBody::bodyType)("mass", &RigidBody::mass)("useAutoMass", &RigidBody::useAutoMass)(
+        "gravityScale", &RigidBody::gravityScale)("linearDrag", &RigidBody::linearDrag)(
         "angularDrag", &RigidBody::angularDrag)("fixedRotation", &RigidBody::fixedRotation)(
         "continuous", &RigidBody::continuous);
   }
@@ -48,6 +51,7 @@ class RigidBody : public Component {
   void SetBodyType(BodyType type);
   void SetGravityScale(float scale);
   float Mass() const;
+  void SetMass(float value);
   bool IsAwake() const;
   void WakeUp();
   Vec2 Position() const;  // the body's place (world)

@@ -19,6 +19,8 @@ struct Entry {
   int resuming = 0;
   bool stopRequested = false;
   bool finished = false;
+  bool polled = false;          // resumed every frame, whatever it waits for
+  std::uint64_t lastFrame = 0;  // frame of its last resumption
 };
 
 enum class Phase { Frame, EndOfFrame, Other };
@@ -56,6 +58,7 @@ void resume(Entry& e) {
   Entry* prev = s.resumingEntry;
   s.resumingEntry = &e;
   e.wait = {};
+  e.lastFrame = Clock::FrameCount();
   ++e.resuming;
   auto h = e.current;
   h.resume();
@@ -86,6 +89,7 @@ void compact() {
 }
 
 bool due(const Entry& e, std::uint64_t frame) {
+  if (e.polled) return frame > e.lastFrame;
   const RoutineWait& w = e.wait;
   if (frame < w.notBeforeFrame) return false;
   switch (w.kind) {
@@ -112,8 +116,9 @@ void runStep(Phase phase) {
     if (e.finished || e.resuming) continue;
     bool ready = false;
     try {
-      ready = phase == Phase::EndOfFrame ? (e.wait.kind == RoutineWait::Kind::FrameEnd && frame >= e.wait.notBeforeFrame)
-                                         : due(e, frame);
+      ready = phase == Phase::EndOfFrame
+                  ? (!e.polled && e.wait.kind == RoutineWait::Kind::FrameEnd && frame >= e.wait.notBeforeFrame)
+                  : due(e, frame);
     } catch (const std::exception& ex) {
       Log::Exception("Routine wait condition of " + e.ownerName + " failed: " + ex.what());
       destroyEntry(e);
@@ -198,9 +203,18 @@ void RoutineHandle::await_suspend(std::coroutine_handle<> h) const {
 }
 
 RoutineHandle Routines::Start(Routine routine, std::uint64_t owner, std::string ownerName) {
+  return start(std::move(routine), owner, std::move(ownerName), false);
+}
+
+RoutineHandle Routines::StartPolled(Routine routine, std::uint64_t owner, std::string ownerName) {
+  return start(std::move(routine), owner, std::move(ownerName), true);
+}
+
+RoutineHandle Routines::start(Routine routine, std::uint64_t owner, std::string ownerName, bool polled) {
   if (!routine.Valid()) return {};
   Scheduler& s = sched();
   auto e = std::make_unique<Entry>();
+  e->polled = polled;
   e->id = s.nextId++;
   e->owner = owner;
   e->ownerName = std::move(ownerName);

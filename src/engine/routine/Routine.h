@@ -152,6 +152,9 @@ class Routines {
  public:
   // Starts a routine for an owner (0 for none) and runs it up to its first wait.
   static RoutineHandle Start(Routine routine, std::uint64_t owner = 0, std::string ownerName = {});
+  // Like Start, but resumed once every frame whatever it waits for: its waits only end its steps,
+  // so it polls its own conditions.
+  static RoutineHandle StartPolled(Routine routine, std::uint64_t owner = 0, std::string ownerName = {});
   static bool IsRunning(RoutineId id);
   static void Stop(RoutineId id);
   static void StopOwner(std::uint64_t owner);
@@ -161,6 +164,9 @@ class Routines {
   static void RunFrameStep();     // next-frame, seconds and condition waits
   static void RunEndOfFrameStep();  // end-of-frame waits
   static void Reset();            // destroys every routine
+
+ private:
+  static RoutineHandle start(Routine routine, std::uint64_t owner, std::string ownerName, bool polled);
 };
 
 }  // namespace Engine
