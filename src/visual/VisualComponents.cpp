@@ -55,8 +55,7 @@ void LineRendererLayer::OnFrame() {
 }
 
 void ActualFontSize::OnFrame() {
-  // Labels draw at their given size (there is no best-fit shrinking).
-  if (auto* label = Get<Engine::TextLabel>()) FontSize = label->fontSize;
+  if (auto* label = Get<Engine::TextLabel>()) FontSize = label->ActualFontSize();
 }
 
 // ---- ScalePulser ----
