@@ -91,6 +91,35 @@ std::shared_ptr<Texture> Texture::FromSurface(SDL_Surface* surface) {
   return t;
 }
 
+std::shared_ptr<Texture> Texture::Blank(int width, int height) {
+  if (width <= 0 || height <= 0) return nullptr;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!s) return nullptr;
+  SDL_FillRect(s, nullptr, 0);
+  return FromSurface(s);
+}
+
+bool Texture::UpdatePixels(const void* rgba, int pitch) {
+  if (!surface_ || !rgba || pitch < width_ * 4) return false;
+  for (int y = 0; y < height_; ++y)
+    std::memcpy(static_cast<char*>(surface_->pixels) + y * surface_->pitch, static_cast<const char*>(rgba) + y * pitch,
+                static_cast<std::size_t>(width_) * 4);
+  if (gray_) {
+    SDL_FreeSurface(gray_);
+    gray_ = nullptr;
+  }
+  if (native_ && nativeGen_ == Window::Generation() && Window::Renderer()) {
+    FrameRenderer::FlushPending();
+    SDL_UpdateTexture(native_, nullptr, surface_->pixels, surface_->pitch);
+  }
+  if (grayNative_ && grayGen_ == Window::Generation() && Window::Renderer()) {
+    FrameRenderer::FlushPending();
+    SDL_DestroyTexture(grayNative_);
+  }
+  grayNative_ = nullptr;
+  return true;
+}
+
 void Texture::Replace(SDL_Surface* surface) {
   surface = toRgba(surface);
   if (!surface) return;

@@ -42,8 +42,12 @@ class Texture {
 
   int Width() const { return width_; }
   int Height() const { return height_; }
+  // A blank (transparent) texture to fill with UpdatePixels (video frames).
+  static std::shared_ptr<Texture> Blank(int width, int height);
   // Replaces the pixels (same or new size); the renderer copy follows on next draw.
   void Replace(SDL_Surface* surface);
+  // Copies RGBA rows of the texture's own size in place (no reallocation); false on a size mismatch.
+  bool UpdatePixels(const void* rgba, int pitch);
 
   // The renderer's copy, made on first use; null without a window.
   SDL_Texture* Native();

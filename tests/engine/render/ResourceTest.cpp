@@ -7,6 +7,7 @@
 #include "RenderTestSupport.h"
 #include "engine/io/Paths.h"
 #include "engine/render/Material.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Resources.h"
 
 using namespace Engine;
@@ -93,4 +94,24 @@ TEST_F(RenderResources, MaterialsNameTheirShader) {
   EXPECT_EQ(Resources::Load<Material>("None"), nullptr);
 }
 
+}  // namespace
+
+namespace {
+TEST(TextureUpdate, PixelsChangeInPlaceAndShowOnTheNextFrame) {
+  PlayHarness play;
+  HiddenWindow window{40, 40};
+  ASSERT_TRUE(window.ok);
+  MakeCamera(2);  // 10 px per unit
+  auto tex = Texture::Blank(4, 4);
+  ASSERT_TRUE(tex);
+  auto* r = World::Create("Video")->Add<SpriteRenderer>();
+  r->sprite = Sprite::Create(tex, {0, 0, 4, 4}, {0.5f, 0.5f}, 1);  // 4 × 4 units: the whole view
+  std::vector<std::uint32_t> green(16, 0xff00ff00u);
+  play.RunFrames(1);
+  EXPECT_EQ(PixelAt(FrameRenderer::ReadPixels(), 20, 20).g, 0) << "blank at first";
+  ASSERT_TRUE(tex->UpdatePixels(green.data(), 16));
+  play.RunFrames(1);
+  EXPECT_EQ(PixelAt(FrameRenderer::ReadPixels(), 20, 20).g, 255);
+  EXPECT_FALSE(tex->UpdatePixels(green.data(), 8)) << "rows shorter than the texture";
+}
 }  // namespace
