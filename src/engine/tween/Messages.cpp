@@ -42,6 +42,13 @@ void Messages::Register(Match isType, std::string name, Fn fn) {
   list.push_back({isType, std::move(fn)});
 }
 
+void MessageCall::Send(SceneObject& sender) const {
+  if (message.empty()) return;
+  SceneObject* to = target ? target.Get() : &sender;
+  if (target.IsStale()) return;  // its object is gone
+  Messages::Send(*to, message, argument);
+}
+
 bool Messages::Offers(const Component& component, std::string_view name) { return find(component, name) != nullptr; }
 
 bool Messages::Send(SceneObject& object, std::string_view name, const std::string& argument) {

@@ -4,8 +4,21 @@
 #include <string_view>
 
 #include "engine/core/SceneObject.h"
+#include "engine/scene/Fields.h"
 
 namespace Engine {
+
+// A message to send, as content writes it: {"target": "Path/To/Object", "message": "dispatchEvent",
+// "argument": ""}; no target means the object that sends it.
+struct MessageCall {
+  Handle<SceneObject> target;
+  std::string message;
+  std::string argument;
+  static void Describe(Fields<MessageCall>& f) {
+    f("target", &MessageCall::target)("message", &MessageCall::message)("argument", &MessageCall::argument);
+  }
+  void Send(SceneObject& sender) const;
+};
 
 // Named calls that content can bind to a component by text (an animation event, the end of a
 // tween set up in a scene file): a component type registers the operations it offers, and

@@ -9,6 +9,7 @@
 #include "engine/random/Random.h"
 #include "engine/time/Clock.h"
 #include "engine/tween/Tween.h"
+#include "engine/tween/TweenComponents.h"
 
 using namespace Engine;
 
@@ -317,6 +318,61 @@ TEST(Tween, ValuesColoursAndFrom) {
   EXPECT_FLOAT_EQ(v, 1);
   EXPECT_EQ(c, Color(0, 0, 0, 0));
   EXPECT_TRUE(Tweens::IsTweening(tinted) == false);
+}
+
+}  // namespace
+
+namespace {
+
+struct Bell : Engine::Component {
+  int rings = 0;
+  void Ring() { ++rings; }
+};
+
+TEST(TweenComponents, PathFromATemplateFliesAndReportsItsEnd) {
+  Testing::PlayHarness h(tenthSteps());
+  Messages::Register<Bell>("ring", &Bell::Ring);
+  auto* o = World::CreateDormant("butterfly");
+  o->transform.SetPosition({1, 1, 0});
+  auto* path = o->Add<TweenPath>();
+  path->points = {{2, 0, 0}, {2, 2, 0}};
+  path->pathType = PathType::Linear;
+  path->duration = 0.4f;
+  path->onComplete = {MessageCall{nullptr, "ring", ""}};
+  auto* bell = o->Add<Bell>();
+  int completed = 0;
+  path->Completed.Subscribe([&] { ++completed; });
+  World::Awaken(o);
+  h.RunFrames(6);
+  EXPECT_EQ(o->transform.Position(), Vec3(3, 3, 0));
+  EXPECT_EQ(completed, 1);
+  EXPECT_EQ(bell->rings, 1);
+  EXPECT_FALSE(path->IsPlaying());
+  path->Play();
+  h.RunFrames(2);
+  Tweens::Kill(o);  // as a game kills the path when its butterfly is caught
+  h.RunFrames(6);
+  EXPECT_EQ(completed, 1);
+}
+
+TEST(TweenComponents, PropertyAnimationWithMessagesToAnotherObject) {
+  Testing::PlayHarness h(tenthSteps());
+  Messages::Register<Bell>("ring", &Bell::Ring);
+  auto* bellObj = World::Create("bell");
+  auto* bell = bellObj->Add<Bell>();
+  auto* o = World::CreateDormant("pop");
+  auto* anim = o->Add<TweenAnimation>();
+  anim->kind = TweenKind::Scale;
+  anim->to = {2, 2, 1};
+  anim->duration = 0.2f;
+  anim->ease = Ease::Linear;
+  anim->onComplete = {MessageCall{bellObj, "ring", ""}, MessageCall{nullptr, "nothing here", ""}};
+  World::Awaken(o);
+  h.RunFrames(2);
+  EXPECT_FLOAT_EQ(o->transform.LocalScale().x, 1.5f);
+  h.RunFrames(2);
+  EXPECT_EQ(bell->rings, 1);
+  EXPECT_TRUE(h.Log().Has(LogLevel::Warning, "No component of \"pop\" takes the message \"nothing here\""));
 }
 
 }  // namespace
