@@ -1,0 +1,27 @@
+#include "app/CustomGameCloseButton.h"
+
+#include "engine/input/Input.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "events/MouseEventSystem.h"
+#include "interface/navigation/Navigator.h"
+
+KIV_COMPONENT(CustomGameCloseButton);
+
+void CustomGameCloseButton::OnStart() {
+  Object().GetOrAdd<KivUtils::Events::MouseEventSystem>()->MouseEvent.Subscribe(this, &CustomGameCloseButton::clicked);
+}
+
+void CustomGameCloseButton::OnFrame() {
+  if (Engine::Input::BackKeyDown()) DoExit();
+}
+
+void CustomGameCloseButton::clicked(Engine::SceneObject*, KivUtils::Events::MouseEventType type) {
+  if (type == KivUtils::Events::MouseEventType::CLICK) DoExit();
+}
+
+void CustomGameCloseButton::DoExit() {
+  auto* navigator = KivUtils::Interface::Navigator::getInstance();
+  if (!canExit || navigator->isLoading()) return;
+  canExit = false;
+  navigator->LoadLevel("Interface");
+}

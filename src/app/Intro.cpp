@@ -1,0 +1,87 @@
+#include "app/Intro.h"
+
+#include <algorithm>
+
+#include "app/GameSettings.h"
+#include "engine/log/Log.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/Resources.h"
+#include "events/MouseEventSystem.h"
+#include "interface/navigation/Navigator.h"
+
+KIV_COMPONENT(Intro);
+
+using KivUtils::Events::MouseEventSystem;
+using KivUtils::Events::MouseEventType;
+using KivUtils::Sound::SoundManager;
+
+void Intro::OnStart() {
+  SoundManager::reset();
+  _soundManager = SoundManager::getInstance();
+
+  std::vector<int> xy = GameSettings::ParseIntro();
+  if (xy.size() < 2) {
+    Engine::Log::Error("Invalid 'intro' string format. Expected 'cXiY' where X and Y are integers.");
+  } else {
+    showPicture(xy[0], xy[1]);
+    _introAudioClip = Engine::Resources::Load<Engine::AudioClip>("Sounds/Intros/" + GameSettings::Intro);
+    if (_introAudioClip) {
+      _soundClip = _soundManager->addSound(_introAudioClip, SoundManager::VOICE);
+      if (auto audible = _soundManager->Play(_soundClip)) {
+        // The sound can outlive this scene; only a living intro may open the game.
+        Engine::Handle<Intro> self(this);
+        audible->SoundComplete.Subscribe([self](KivUtils::Sound::AudibleSound&) {
+          if (Intro* intro = self.Get()) intro->StartRoutine(intro->skipWhenIdle());
+        });
+      }
+    } else {
+      Engine::Log::Error("Failed to load audio clip from Resources.");
+    }
+  }
+
+  if (Engine::SceneObject* skip = _skipButton.Get())
+    skip->GetOrAdd<MouseEventSystem>()->MouseEvent.Subscribe(this, &Intro::Skip);
+  if (Engine::SceneObject* back = _backButton.Get())
+    back->GetOrAdd<MouseEventSystem>()->MouseEvent.Subscribe(this, &Intro::DoBack);
+}
+
+void Intro::showPicture(int chapter, int game) {
+  KivUtils::Visual::ObjectSequence* chapters = _introImageSequence.Get();
+  if (!chapters) return;
+  chapters->setCurrentChildIndex(std::max(chapter - 1, 0));
+  Engine::SceneObject* child = chapters->CurrentChild();
+  auto* games = child ? child->Get<KivUtils::Visual::ObjectSequence>() : nullptr;
+  if (!games) {
+    Engine::Log::Error("ObjectSequence component not found on _introImageSequence.CurrentChild.");
+    return;
+  }
+  games->setCurrentChildIndex(std::max(game - 1, 0));
+}
+
+Engine::Routine Intro::skipWhenIdle() {
+  // A very short line can end while this scene is still being revealed.
+  co_await Engine::Until{[] { return !KivUtils::Interface::Navigator::getInstance()->isLoading(); }};
+  Skip(nullptr, MouseEventType::CLICK);
+}
+
+void Intro::Skip(Engine::SceneObject*, MouseEventType type) {
+  if (type == MouseEventType::CLICK) leaveFor(GameSettings::Game);
+}
+
+void Intro::DoBack(Engine::SceneObject*, MouseEventType type) {
+  if (type == MouseEventType::CLICK) leaveFor("Interface");
+}
+
+void Intro::leaveFor(const std::string& scene) {
+  auto* navigator = KivUtils::Interface::Navigator::getInstance();
+  // A tap while this scene is still being revealed would be refused by the navigator: ignore it
+  // rather than use up the one exit.
+  if (!_canClick || navigator->isLoading()) return;
+  _canClick = false;
+  if (_soundManager) {
+    _soundManager->StopAll();
+    _soundManager->CleanUp();
+  }
+  // A scene that does not exist is refused too; the child can still go back.
+  if (!navigator->LoadLevel(scene)) _canClick = true;
+}
