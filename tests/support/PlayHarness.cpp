@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/audio/Audio.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/render/ScreenPoints.h"
@@ -17,6 +18,7 @@ PlayHarness::PlayHarness(Options options) : options_(options), log_(options.echo
   Engine::Log::MarkMainThread();
   Loop::ResetState();
   Input::Reset();
+  Audio::Reset();
   Clock::SetFixedStep(options_.step);
   Scenes::SetBackgroundThreads(false);  // frame counts must not depend on thread timing
 }
@@ -24,6 +26,7 @@ PlayHarness::PlayHarness(Options options) : options_(options), log_(options.echo
 PlayHarness::~PlayHarness() {
   Loop::ResetState();
   Input::Reset();
+  Audio::Reset();
   Clock::SetFixedStep(0);
   Scenes::SetBackgroundThreads(true);
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/audio/MixerGroup.h"
 #include "engine/log/Log.h"
 #include "engine/scene/Loop.h"
 #include "engine/time/Clock.h"
@@ -84,6 +85,7 @@ std::vector<PlayRecord> Audio::Trace() { return Mixer::Main().Trace(); }
 void Audio::ClearTrace() { Mixer::Main().ClearTrace(); }
 void Audio::Reset() {
   Mixer::Main().Reset();
+  MixerGroup::ResetVolumes();
   out().lastTime = Clock::RealTime();
 }
 

@@ -20,7 +20,8 @@ class Audio {
   // What played since the last ClearTrace (or Reset).
   static std::vector<PlayRecord> Trace();
   static void ClearTrace();
-  // Silences every voice at once and clears the trace (tests).
+  // Silences every voice at once, clears the trace and puts the mixer groups back at full
+  // volume (the play harness does it for every test).
   static void Reset();
 
   // The frame-loop step: advances the mixer by the frame clock when there is no device, then

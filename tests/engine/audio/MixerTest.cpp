@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 #include "AudioTestSupport.h"
 #include "engine/audio/AudioStream.h"
@@ -220,6 +223,54 @@ TEST(Mixer, StreamedClipSoundsLikeTheDecodedOne) {
   b.ServiceStreams();  // a streamed seek reopens the file; its first block is then ready
   EXPECT_LT(run(40), 1e-4);
   EXPECT_NEAR(pb.Time(), 2.0 + 40 * 512.0 / Mixer::kRate, 1e-9);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// As with a device: one thread mixes, the streaming thread decodes ahead, the main thread
+// plays, seeks and pushes. Nothing deadlocks, and the streamed sound comes through.
+TEST(Mixer, DeviceThreadStreamingThreadAndCommandsTogether) {
+  auto dir = std::filesystem::temp_directory_path() / "kiv_mixer_threads";
+  std::filesystem::create_directories(dir);
+  auto file = dir / "tone.wav";
+  ASSERT_TRUE(KivTest::WriteSound(file, KivTest::Sine(2.0, 44100, 2), 2, 44100, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
+  auto clip = AudioClip::Load(file, AudioClip::LoadMode::Stream);
+  Mixer m;
+  m.StartStreamingThread();
+  std::atomic<bool> stop{false};
+  std::atomic<float> loudest{0};
+  std::thread device([&] {
+    std::vector<float> buf(256 * 2);
+    while (!stop) {
+      m.Mix(buf.data(), 256);
+      loudest = std::max(loudest.load(), m.LastPeak());
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+  });
+  Playback p(m);
+  p.SetClip(clip);
+  p.SetLoop(true);
+  p.Play();
+  AudioStream::Options o;
+  auto pushed = AudioStream::Create(o, m);
+  pushed->Play();
+  std::vector<float> chunk(480 * 2, 0.1f);
+  for (int i = 0; i < 200; ++i) {
+    pushed->Push(chunk.data(), 480);
+    if (i % 40 == 10) p.SetTime(0.5);
+    if (i % 40 == 20) p.Pause();
+    if (i % 40 == 25) p.Play();
+    m.DispatchEnds();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  stop = true;
+  device.join();
+  m.StopStreamingThread();
+  EXPECT_GT(loudest.load(), 0.3f);
+  EXPECT_GT(pushed->PlayedSeconds(), 0.0);
   std::filesystem::remove_all(dir);
 }
 
