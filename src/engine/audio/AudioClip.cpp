@@ -24,7 +24,7 @@ std::int64_t mixFramesFor(std::int64_t frames, int frequency) {
 }  // namespace
 
 std::shared_ptr<AudioClip> AudioClip::Load(const fs::path& file, LoadMode mode, std::string name) {
-  detail::SoundFile in;
+  AudioDetail::SoundFile in;
   std::string error;
   if (!in.Open(file, error)) {
     Log::Warning("AUDIO: cannot read \"" + file.string() + "\": " + error);
@@ -36,12 +36,12 @@ std::shared_ptr<AudioClip> AudioClip::Load(const fs::path& file, LoadMode mode, 
   clip->channels_ = in.Channels();
   clip->frequency_ = in.Frequency();
   clip->length_ = static_cast<double>(in.Frames()) / in.Frequency();
-  clip->mixChannels_ = detail::MixChannelsFor(in.Channels());
+  clip->mixChannels_ = AudioDetail::MixChannelsFor(in.Channels());
   clip->mixFrames_ = mixFramesFor(in.Frames(), in.Frequency());
   clip->streamed_ = mode == LoadMode::Stream || (mode == LoadMode::Auto && clip->length_ > kStreamAboveSeconds);
   if (clip->streamed_) return clip;
 
-  detail::Resampler rs;
+  AudioDetail::Resampler rs;
   if (!rs.Setup(clip->mixChannels_, in.Frequency(), Mixer::kRate, error)) {
     Log::Warning("AUDIO: cannot convert \"" + file.string() + "\": " + error);
     return nullptr;
@@ -55,7 +55,7 @@ std::shared_ptr<AudioClip> AudioClip::Load(const fs::path& file, LoadMode mode, 
     std::size_t n = in.Read(raw.data(), kChunk);
     readTotal += static_cast<std::int64_t>(n);
     const bool last = n < kChunk;
-    detail::Downmix(raw.data(), n, in.Channels(), mixed.data());
+    AudioDetail::Downmix(raw.data(), n, in.Channels(), mixed.data());
     rs.Process(mixed.data(), n, last, clip->samples_);
     if (last) break;
   }
@@ -76,12 +76,12 @@ std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name, const std::v
   clip->name_ = std::move(name);
   clip->channels_ = channels;
   clip->frequency_ = frequency;
-  clip->mixChannels_ = detail::MixChannelsFor(channels);
+  clip->mixChannels_ = AudioDetail::MixChannelsFor(channels);
   const std::size_t frames = interleaved.size() / static_cast<std::size_t>(channels);
   clip->length_ = static_cast<double>(frames) / frequency;
   std::vector<float> mixed(frames * static_cast<std::size_t>(clip->mixChannels_));
-  detail::Downmix(interleaved.data(), frames, channels, mixed.data());
-  detail::Resampler rs;
+  AudioDetail::Downmix(interleaved.data(), frames, channels, mixed.data());
+  AudioDetail::Resampler rs;
   std::string error;
   if (!rs.Setup(clip->mixChannels_, frequency, Mixer::kRate, error)) return nullptr;
   rs.Process(mixed.data(), frames, true, clip->samples_);

@@ -8,7 +8,7 @@
 namespace Engine {
 
 class MixerGroup;
-namespace detail {
+namespace AudioDetail {
 struct PushFeed;
 }
 
@@ -62,7 +62,7 @@ class AudioStream {
  private:
   AudioStream(const Options& options, Mixer& mixer);
   Playback playback_;
-  std::shared_ptr<detail::PushFeed> feed_;
+  std::shared_ptr<AudioDetail::PushFeed> feed_;
 };
 
 }  // namespace Engine

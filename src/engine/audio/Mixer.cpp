@@ -13,7 +13,7 @@
 #include "engine/time/Clock.h"
 
 namespace Engine {
-namespace detail {
+namespace AudioDetail {
 namespace {
 
 constexpr std::size_t kTraceLimit = 4096;
@@ -153,11 +153,13 @@ std::size_t PushFeed::WritableFrames() const {
 
 // ---- the mixer ----
 
+namespace {
 float groupGain(const Voice& v) { return v.group ? v.group->EffectiveVolume() : MixerGroup::Master()->Volume(); }
 
 std::string groupName(const std::shared_ptr<MixerGroup>& g) { return g ? g->Name() : std::string("Master"); }
 
 std::int64_t voiceLength(const Voice& v) { return v.clip ? v.clip->MixFrames() : -1; }
+}  // namespace
 
 void MixerState::list(const std::shared_ptr<Voice>& v) {
   if (v->listed) return;
@@ -302,11 +304,11 @@ bool MixerState::keep(const Voice& v) const {
   return v.state == VoiceState::Playing;
 }
 
-}  // namespace detail
+}  // namespace AudioDetail
 
-using detail::MixerState;
-using detail::Voice;
-using detail::VoiceState;
+using AudioDetail::MixerState;
+using AudioDetail::Voice;
+using AudioDetail::VoiceState;
 
 Mixer::Mixer() : state_(std::make_shared<MixerState>()) {}
 
@@ -335,10 +337,10 @@ void Mixer::Mix(float* out, std::size_t frames) {
 
 void Mixer::ServiceStreams() {
   MixerState& m = *state_;
-  std::vector<std::shared_ptr<detail::ClipStream>> live;
+  std::vector<std::shared_ptr<AudioDetail::ClipStream>> live;
   {
     std::lock_guard lock(m.streamsMutex);
-    std::erase_if(m.streams, [](const std::weak_ptr<detail::ClipStream>& w) { return w.expired(); });
+    std::erase_if(m.streams, [](const std::weak_ptr<AudioDetail::ClipStream>& w) { return w.expired(); });
     for (auto& w : m.streams)
       if (auto s = w.lock()) live.push_back(std::move(s));
   }
@@ -463,13 +465,13 @@ void Playback::Play() {
     auto r = std::make_shared<PlayRecord>();
     r->id = mixer_->nextRecord++;
     r->clip = v.clip ? v.clip->Name() : std::string();
-    r->group = detail::groupName(v.group);
+    r->group = AudioDetail::groupName(v.group);
     r->label = v.label;
     r->startTime = Clock::Time();
-    r->volume = v.volume * detail::groupGain(v);
+    r->volume = v.volume * AudioDetail::groupGain(v);
     v.record = r;
     mixer_->trace.push_back(r);
-    if (mixer_->trace.size() > detail::kTraceLimit) mixer_->trace.pop_front();
+    if (mixer_->trace.size() > AudioDetail::kTraceLimit) mixer_->trace.pop_front();
   }
   v.state = VoiceState::Playing;
   v.gain = 0;
@@ -550,7 +552,7 @@ bool Playback::Loop() const {
 void Playback::SetOutput(std::shared_ptr<MixerGroup> group) {
   std::lock_guard lock(mixer_->mutex);
   voice_->group = std::move(group);
-  if (voice_->record) voice_->record->group = detail::groupName(voice_->group);
+  if (voice_->record) voice_->record->group = AudioDetail::groupName(voice_->group);
 }
 
 std::shared_ptr<MixerGroup> Playback::Output() const {
@@ -574,10 +576,10 @@ std::shared_ptr<AudioStream> AudioStream::Create(const Options& options, Mixer& 
   return std::shared_ptr<AudioStream>(new AudioStream(options, mixer));
 }
 
-AudioStream::AudioStream(const Options& o, Mixer& mixer) : playback_(mixer), feed_(std::make_shared<detail::PushFeed>()) {
+AudioStream::AudioStream(const Options& o, Mixer& mixer) : playback_(mixer), feed_(std::make_shared<AudioDetail::PushFeed>()) {
   auto& f = *feed_;
   f.inChannels = std::max(1, o.channels);
-  const int ch = detail::MixChannelsFor(f.inChannels);
+  const int ch = AudioDetail::MixChannelsFor(f.inChannels);
   std::string error;
   if (!f.rs.Setup(ch, std::max(1, o.frequency), Mixer::kRate, error)) Log::Warning("AUDIO: stream conversion: " + error);
   f.ring.Allocate(static_cast<std::size_t>(Mixer::kRate * std::max(0.05, o.bufferSeconds)), ch);
@@ -600,7 +602,7 @@ std::size_t AudioStream::Push(const float* interleaved, std::size_t frames) {
   if (n == 0) return 0;
   const std::size_t ch = static_cast<std::size_t>(f.ring.Channels());
   f.mixed.resize(n * ch);
-  detail::Downmix(interleaved, n, f.inChannels, f.mixed.data());
+  AudioDetail::Downmix(interleaved, n, f.inChannels, f.mixed.data());
   f.out.clear();
   f.rs.Process(f.mixed.data(), n, false, f.out);
   f.ring.Write(f.out.data(), f.out.size() / ch);

@@ -23,7 +23,7 @@ struct PlayRecord {
 };
 
 class Playback;
-namespace detail {
+namespace AudioDetail {
 struct MixerState;
 }
 
@@ -69,7 +69,7 @@ class Mixer {
  private:
   friend class Playback;
   friend class AudioStream;
-  std::shared_ptr<detail::MixerState> state_;
+  std::shared_ptr<AudioDetail::MixerState> state_;
 };
 
 }  // namespace Engine

@@ -10,7 +10,7 @@ namespace Engine {
 
 class AudioClip;
 class MixerGroup;
-namespace detail {
+namespace AudioDetail {
 struct Voice;
 }
 
@@ -50,8 +50,8 @@ class Playback {
 
  private:
   friend class AudioStream;
-  std::shared_ptr<detail::MixerState> mixer_;
-  std::shared_ptr<detail::Voice> voice_;
+  std::shared_ptr<AudioDetail::MixerState> mixer_;
+  std::shared_ptr<AudioDetail::Voice> voice_;
   std::shared_ptr<AudioClip> clip_;
 };
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-namespace Engine::detail {
+namespace Engine::AudioDetail {
 
 // Single-producer, single-consumer ring of interleaved float frames. One thread writes, one
 // reads, without locks; Clear needs both sides idle (callers hold the mixer lock and are the
@@ -78,4 +78,4 @@ class AudioRing {
   std::atomic<std::size_t> read_{0};
 };
 
-}  // namespace Engine::detail
+}  // namespace Engine::AudioDetail

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Engine::detail {
+namespace Engine::AudioDetail {
 
 SoundFile::~SoundFile() {
   if (file_) sf_close(file_);
@@ -112,4 +112,4 @@ void Resampler::Reset() {
   if (state_) src_reset(state_);
 }
 
-}  // namespace Engine::detail
+}  // namespace Engine::AudioDetail

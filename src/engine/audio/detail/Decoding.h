@@ -8,7 +8,7 @@
 typedef struct sf_private_tag SNDFILE;
 typedef struct SRC_STATE_tag SRC_STATE;
 
-namespace Engine::detail {
+namespace Engine::AudioDetail {
 
 // An open sound file (libsndfile), read as float frames.
 class SoundFile {
@@ -62,4 +62,4 @@ class Resampler {
   double ratio_ = 1;
 };
 
-}  // namespace Engine::detail
+}  // namespace Engine::AudioDetail

@@ -19,7 +19,7 @@ class AudioClip;
 class MixerGroup;
 }  // namespace Engine
 
-namespace Engine::detail {
+namespace Engine::AudioDetail {
 
 // A streamed clip being played: the file is decoded ahead into a ring by the streaming thread
 // (or the frame-clock output), the mixer reads the ring.
@@ -107,4 +107,4 @@ struct MixerState {
   bool keep(const Voice& v) const;
 };
 
-}  // namespace Engine::detail
+}  // namespace Engine::AudioDetail
