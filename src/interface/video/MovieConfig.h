@@ -46,6 +46,14 @@ inline constexpr auto EnumEntries(MobileVideoPlaybackMode*) {
                     std::pair{"FROM_FILE_SYSTEM", MobileVideoPlaybackMode::FROM_FILE_SYSTEM}};
 }
 
+// FullscreenPlayer::isDebug: true until the start-up sequence clears it, so a video scene started
+// on its own plays its stand-alone test configuration. Kept here so the start-up code can clear
+// it without depending on the player.
+inline bool& FullscreenPlayerDebug() {
+  static bool isDebug = true;
+  return isDebug;
+}
+
 enum class VideoForceState { NONE = 0, FORCE_DIRECTSHOW_NO_HW = 1, FORCE_DIRECTSHOW_HW = 2, FORCE_MF_NO_HW = 3, FORCE_MF_HW = 4 };
 
 }  // namespace KivUtils::Interface

@@ -1,0 +1,75 @@
+#include "app/GlobalInit.h"
+
+#include "app/PlatformServicesInit.h"
+#include "app/ProductConfig.h"
+#include "data/ConnectivityChecker.h"
+#include "data/SaveDataManager.h"
+#include "data/SettingsFactory.h"
+#include "engine/app/Platform.h"
+#include "engine/log/Log.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "interface/navigation/LoadingScreen.h"
+#include "interface/navigation/Navigator.h"
+#include "interface/video/MovieConfig.h"
+#include "logging/KIVLogger.h"
+#include "logging/MainThreadTracker.h"
+#include "logging/online/OnlineLogger.h"
+#include "sound/SoundManager.h"
+
+using KivUtils::Interface::Standalone::VersionCheckState;
+
+void GlobalInit::OnCreate() {
+  Engine::Platform::SetRunInBackground(true);
+  Object().Add<KivUtils::Common::Logging::MainThreadTracker>();
+  auto* services = Object().Add<PlatformServicesInit>();
+  services->PlatformServicesInitComplete.Subscribe(this, &GlobalInit::ServicesInitComplete);
+  KivUtils::Common::Logging::KIVLogger::Init();
+  KivUtils::Common::Logging::Online::OnlineLogger::InitializeInternalLogger();
+  KivUtils::Common::Logging::KIVLogger::RegisterLogger(
+      std::make_shared<KivUtils::Common::Logging::Online::OnlineLogger>());
+}
+
+void GlobalInit::ServicesInitComplete(bool result) {
+  Engine::Log::Info(result ? "True" : "False");
+  KivUtils::Interface::FullscreenPlayerDebug() = false;
+  Engine::Platform::SetSleepTimeout(Engine::Platform::NeverSleep);
+  StartRoutine(DoGlobalInit(this));
+}
+
+Engine::Routine GlobalInit::DoGlobalInit(Engine::Handle<GlobalInit> self) {
+  co_await Engine::FrameEnd{};
+  if (!self) co_return;
+  using namespace KivUtils;
+  Data::SettingsFactory::SetSettingsReference(&Data::SaveDataManager::getInstance());
+  Data::ISettings* settings = Data::SettingsFactory::Settings();
+  if (!settings->OfflineVideoStorage()) Data::ConnectivityChecker::CheckInternet();
+  Interface::Navigator::getInstance()->setLoadingScreenTemplate<Interface::LoadingScreen>(self->loadingScreenTemplate);
+  if (Engine::Platform::QualityLevel() != settings->QualityLevel())
+    Engine::Platform::SetQualityLevel(settings->QualityLevel());
+  auto sound = Sound::SoundManager::getInstance();
+  auto volume = [&](const std::string& layer, float v) {
+    if (auto l = sound->getLayerByName(layer)) l->SetVolume(v);
+  };
+  volume(Sound::SoundManager::BACKGROUND, settings->backgroundVolume());
+  volume(Sound::SoundManager::SFX, settings->sfxVolume());
+  volume(Sound::SoundManager::VOICE, settings->voiceVolume());
+  self->versionCheckDone(VersionCheckState::OK);
+}
+
+void GlobalInit::versionCheckDone(VersionCheckState state) {
+  switch (state) {
+    case VersionCheckState::OK: Engine::Log::Info("Client has right version."); break;
+    case VersionCheckState::NEWER_ON_SERVER: Engine::Log::Info("Server has newer version!"); break;
+    default: Engine::Log::Info("Version check failed, move on!"); break;
+  }
+  openLogo();
+}
+
+void GlobalInit::openLogo() {
+  using KivUtils::Interface::MovieConfig;
+  MovieConfig::Create("logo.mp4", "Interface", "Interface", false, false, false, false, false,
+                      MovieConfig::MovieType::FORCED_TEMP_FILE, true);
+  KivUtils::Interface::Navigator::getInstance()->LoadLevel("VideoPlayer");
+}
+
+KIV_COMPONENT(GlobalInit);

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include "PlayHarness.h"
+#include "TempFolder.h"
+#include "app/ProductConfig.h"
+#include "data/ConnectivityChecker.h"
+#include "data/SaveDataManager.h"
+#include "data/SettingsFactory.h"
+#include "engine/app/Application.h"
+#include "engine/app/Platform.h"
+#include "engine/scene/Scenes.h"
+#include "interface/ActionList.h"
+#include "interface/navigation/NavigationEventSystem.h"
+#include "interface/navigation/Navigator.h"
+#include "interface/video/MovieConfig.h"
+#include "logging/KIVLogger.h"
+#include "sound/SoundManager.h"
+
+using namespace Engine;
+using namespace KivUtils;
+
+namespace {
+
+const char* kStartup = R"({"objects": [
+  {"name": "Main Camera", "tag": "MainCamera", "components": [{"type": "Camera"}, {"type": "KIVCam"}]},
+  {"name": "GLOBAL_INIT", "components": [{"type": "GlobalInit", "loadingScreenTemplate": "LoadingScreen"}]},
+  {"name": "CONFIG", "components": [{"type": "ProductConfig", "VERSION_STRING": "9.8.7",
+     "chapters": [{"elements": [{"type": "GAME", "target": "cap1game1"}]}, {"elements": []}, {"elements": []}]}]}]})";
+
+struct StartCase {
+  const char* name;
+  bool servicesFail;
+  bool offlineVideo;
+  bool qualityAlreadySaved;
+};
+
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
+
+class StartupSequence : public ::testing::TestWithParam<StartCase> {
+ protected:
+  void SetUp() override {
+    Common::Logging::KIVLogger::Shutdown();
+    Data::SettingsFactory::ResetForTests();
+    Data::SaveDataManager::ResetForTests();
+    Data::ConnectivityChecker::ResetForTests();
+    Interface::Navigator::ResetForTests();
+    Interface::NavigationEventSystem::reset();
+    Interface::ActionList::ResetForTests();
+    Interface::MovieConfig::Consume();
+    ProductConfig::ResetForTests();
+    Sound::SoundManager::reset();
+    Platform::ResetForTests();
+    OnlineServices::ResetForTests();
+    Application::SetArguments({"kiv", "disable_connectivity"});  // never probe outside hosts in tests
+    Scenes::RegisterText("StartupTest", kStartup);
+    Scenes::RegisterText("VideoPlayer", R"({"objects": [{"name": "Player"}]})");
+  }
+  void TearDown() override {
+    Common::Logging::KIVLogger::Shutdown();
+    Data::SettingsFactory::ResetForTests();
+    Data::SaveDataManager::ResetForTests();
+    Data::ConnectivityChecker::ResetForTests();
+    Interface::Navigator::ResetForTests();
+    Interface::NavigationEventSystem::reset();
+    Interface::ActionList::ResetForTests();
+    ProductConfig::ResetForTests();
+    OnlineServices::ResetForTests();
+    Application::SetArguments({});
+  }
+  Testing::TempAppFolders folders;
+};
+
+TEST_P(StartupSequence, ReachesTheLogoInOrder) {
+  const StartCase c = GetParam();
+  OnlineServices::Configure({0.1, c.servicesFail, false});
+  if (c.offlineVideo || c.qualityAlreadySaved) {
+    auto& store = Data::SaveDataManager::getInstance();
+    store.OfflineVideoStorage(c.offlineVideo);
+    if (c.qualityAlreadySaved) store.QualityLevel(Platform::QualityLevel());
+    Data::SaveDataManager::ResetForTests();  // start-up reads what was saved
+  }
+  Testing::PlayHarness h;
+  const auto qualityChanges = Platform::QualityLevelChanges();
+  ASSERT_TRUE(h.LoadScene("StartupTest"));
+  ASSERT_TRUE(h.RunUntil([] { return Scenes::ActiveName() == "VideoPlayer"; }, "the video scene"));
+
+  // Log lines in the order the sequence writes them.
+  std::vector<std::string> wanted{"VERSION:9.8.7", c.servicesFail ? "False" : "True", "Client has right version.",
+                                  "Loading:VideoPlayer"};
+  auto messages = h.Log().Messages();
+  std::size_t at = 0;
+  for (auto& m : messages)
+    if (at < wanted.size() && m.text == wanted[at]) ++at;
+  EXPECT_EQ(at, wanted.size()) << "missing or out of order: " << (at < wanted.size() ? wanted[at] : "");
+
+  EXPECT_TRUE(Platform::RunInBackground());
+  EXPECT_EQ(Platform::SleepTimeout(), Platform::NeverSleep);
+  EXPECT_FALSE(Interface::FullscreenPlayerDebug());
+  ASSERT_NE(Data::SettingsFactory::Settings(), nullptr);
+  EXPECT_EQ(Interface::ActionList::chapters().size(), 3u);
+  ASSERT_NE(ProductConfig::getInstance(), nullptr);
+  EXPECT_TRUE(ProductConfig::getInstance()->Object().IsKeptAcrossScenes());
+  EXPECT_TRUE(h.Log().Has(LogLevel::Warning, "The following are/is UNDEFINED: PRODUCT_NAME,PACKAGE_NAME"));
+  // The connectivity check starts unless videos are stored offline.
+  EXPECT_EQ(Data::ConnectivityChecker::Status() != Data::ConnectivityStatus::NOT_CHECKED, !c.offlineVideo);
+  if (c.qualityAlreadySaved) {
+    EXPECT_EQ(Platform::QualityLevelChanges(), qualityChanges);
+  }
+  // The logo's configuration waits for the player.
+  auto cfg = Interface::MovieConfig::Consume();
+  ASSERT_NE(cfg, nullptr);
+  EXPECT_EQ(cfg->targetMovie, "logo.mp4");
+  EXPECT_EQ(cfg->targetScene, "Interface");
+  EXPECT_FALSE(cfg->skipable);
+  EXPECT_EQ(cfg->type, Interface::MovieConfig::MovieType::FORCED_TEMP_FILE);
+  EXPECT_TRUE(cfg->hideBackButton);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StartupSequence,
+                         ::testing::Values(StartCase{"ServicesUp", false, false, false},
+                                           StartCase{"ServicesDown", true, false, false},
+                                           StartCase{"OfflineVideos", false, true, false},
+                                           StartCase{"QualityAlreadySaved", false, false, true}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace
