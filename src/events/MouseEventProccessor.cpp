@@ -91,15 +91,22 @@ int MouseEventProccessor::SortingLayerNumber(const std::string& name) {
   return static_cast<int>(v);
 }
 
-// What the render order needs of a collider's object, kept per collider so that a pointer over
-// a thousand colliders costs little; refreshed when the object's components change.
-const MouseEventProccessor::Cached& MouseEventProccessor::infoFor(Collider* c) {
+// Kept per collider (by its handle slot) so that a pointer over a thousand colliders costs little;
+// refreshed when the object's components change.
+MouseEventProccessor::Info MouseEventProccessor::infoFor(Collider* c) {
   const std::uint32_t slot = c->SlotIndex();
   if (slot >= cache_.size()) cache_.resize(slot + 64);
   Cached& e = cache_[slot];
   const SceneObject& o = c->Object();
-  if (e.generation != c->SlotGeneration() || e.components != o.Components().size() ||
-      (e.event.IsStale()) || (e.renderer.IsStale())) {
+  Info info;
+  bool fresh = e.generation == c->SlotGeneration() && e.components == o.Components().size();
+  if (fresh) {
+    Engine::Component* ev = e.event.Get();
+    info.renderer = e.renderer.Get();
+    fresh = (ev || !e.event.IsStale()) && (info.renderer || !e.renderer.IsStale());
+    info.event = ev != nullptr;
+  }
+  if (!fresh) {
     e.generation = c->SlotGeneration();
     e.components = o.Components().size();
     e.event = nullptr;
@@ -111,12 +118,17 @@ const MouseEventProccessor::Cached& MouseEventProccessor::infoFor(Collider* c) {
     }
     e.renderer = o.Get<Engine::Renderer>();
     e.layer.clear();
+    info.event = e.event.Get() != nullptr;
+    info.renderer = e.renderer.Get();
   }
-  if (Engine::Renderer* r = e.renderer.Get(); r && r->sortingLayerName != e.layer) {
-    e.layerNumber = SortingLayerNumber(r->sortingLayerName);
-    e.layer = r->sortingLayerName;
+  if (info.renderer) {
+    if (info.renderer->sortingLayerName != e.layer) {
+      e.layerNumber = SortingLayerNumber(info.renderer->sortingLayerName);
+      e.layer = info.renderer->sortingLayerName;
+    }
+    info.layerNumber = e.layerNumber;
   }
-  return e;
+  return info;
 }
 
 Collider* MouseEventProccessor::HitTest(Engine::Vec3 position) {
@@ -130,11 +142,11 @@ Collider* MouseEventProccessor::HitTest(Engine::Vec3 position) {
   // layer's number and the order in the layer. Among equals the newest collider wins.
   int bestEvent = -1, bestRenderer = 0, bestLayer = 0, bestOrder = 0;
   std::uint64_t bestSeq = 0;
+  // Colliders take part in queries only while enabled on an active object, so every hit counts.
   for (Collider* c : hits_) {
-    if (!c->Object().ActiveInHierarchy()) continue;
-    const Cached& info = infoFor(c);
+    const Info info = infoFor(c);
     const int ev = info.event ? 1 : 0;
-    Engine::Renderer* r = info.renderer.Get();
+    Engine::Renderer* r = info.renderer;
     const int rn = r ? 1 : 0;
     const int layer = r ? info.layerNumber : 0;
     const int order = r ? r->sortingOrder : 0;

@@ -54,7 +54,14 @@ class MouseEventProccessor : public Engine::Component {
     std::string layer;
     int layerNumber = 0;
   };
-  const Cached& infoFor(Engine::Collider* c);
+  // What the render order needs of a collider's object: whether it has an event component, and
+  // its renderer (null when none).
+  struct Info {
+    bool event = false;
+    Engine::Renderer* renderer = nullptr;
+    int layerNumber = 0;
+  };
+  Info infoFor(Engine::Collider* c);
 
   bool _captureEvents = true;
   MouseEventFilterDelegate _MouseEventFilter;

@@ -20,7 +20,10 @@ Affine2 Transform::LocalToWorld() const {
 }
 
 Vec3 Transform::Position() const {
-  Vec2 p = LocalToWorld().Apply({0, 0});
+  // The own matrix would only map the origin to localPosition: skip its trigonometry.
+  const SceneObject* parent = object_->Parent();
+  if (!parent) return localPosition_;
+  Vec2 p = parent->transform.LocalToWorld().Apply(localPosition_.xy());
   float z = localPosition_.z;
   for (const SceneObject* o = object_->Parent(); o; o = o->Parent()) z += o->transform.localPosition_.z;
   return {p.x, p.y, z};

@@ -34,10 +34,9 @@ Affine2 poseOf(const b2Body* body) {
   return {t.q.c, t.q.s, -t.q.s, t.q.c, t.p.x, t.p.y};
 }
 
-Collider* colliderOf(b2Fixture* f) {
-  Tracked* t = Tracked::LookupKey(f->GetUserData().pointer);
-  return t ? static_cast<Collider*>(static_cast<Component*>(t)) : nullptr;
-}
+// A fixture lives only while its collider does (colliders drop their fixtures when they are
+// switched off or destroyed), so the collider it names is always there.
+Collider* colliderOf(b2Fixture* f) { return reinterpret_cast<Collider*>(f->GetUserData().pointer); }
 
 // Two colliders in contact, by key (a < b).
 struct Pair {
@@ -242,7 +241,7 @@ struct PhysicsAccess {
     def.friction = c->friction;
     def.restitution = c->bounciness;
     def.isSensor = c->isTrigger;
-    def.userData.pointer = c->Key();
+    def.userData.pointer = reinterpret_cast<std::uintptr_t>(c);
 
     const float det = rel.a * rel.d - rel.b * rel.c;
     for (auto& poly : polys) {
@@ -531,9 +530,11 @@ namespace {
 
 void Recorder::record(b2Contact* contact, bool begin) {
   auto& s = PhysicsAccess::Get();
-  std::uint64_t ka = contact->GetFixtureA()->GetUserData().pointer;
-  std::uint64_t kb = contact->GetFixtureB()->GetUserData().pointer;
-  if (ka == kb || ka == 0 || kb == 0) return;
+  Collider* ca = colliderOf(contact->GetFixtureA());
+  Collider* cb = colliderOf(contact->GetFixtureB());
+  if (!ca || !cb || ca == cb) return;
+  std::uint64_t ka = ca->Key();
+  std::uint64_t kb = cb->Key();
   Vec2 point, normal;
   if (begin) {
     b2WorldManifold wm;
