@@ -86,6 +86,7 @@ void FrameRenderer::DrawFrame() {
   ctx.drawCalls_ = 0;
   ctx.quads_ = 0;
   ctx.screenHeight_ = static_cast<float>(h);
+  ctx.snapToPixels_ = Window::IsSoftware();
   ctx.texture_ = nullptr;
   FrameStats stats;
   for (Camera* cam : Camera::All()) {

@@ -99,8 +99,15 @@ void DrawContext::Triangles(SDL_Texture* texture, const Vertex* v, int n, const 
   int base = static_cast<int>(colors_.size());
   for (int i = 0; i < n; ++i) {
     Vec2 p = toScreen.Apply(v[i].position);
-    xy_.push_back(p.x);
-    xy_.push_back(screenHeight_ - p.y);
+    float x = p.x, y = screenHeight_ - p.y;
+    // The software renderer draws quads as whole-pixel rectangles: snapped corners keep
+    // neighbouring pieces (nine-slice parts) from opening one-pixel gaps.
+    if (snapToPixels_) {
+      x = std::round(x);
+      y = std::round(y);
+    }
+    xy_.push_back(x);
+    xy_.push_back(y);
     colors_.push_back(packColor(v[i].color));
     uv_.push_back(v[i].uv.x);
     uv_.push_back(v[i].uv.y);
@@ -115,7 +122,9 @@ void DrawContext::Quad(SDL_Texture* texture, const Vec2 c[4], Rect uv, Color col
                  {c[1], color, {uv.width, uv.height}},
                  {c[2], color, {uv.width, uv.y}},
                  {c[3], color, {uv.x, uv.y}}};
-  static const int idx[6] = {0, 1, 2, 0, 2, 3};
+  // Split along the bottom-right to top-left diagonal: SDL 2.26's software renderer samples the
+  // other split wrongly (and can crash on it with nearest-pixel scaling).
+  static const int idx[6] = {0, 1, 3, 1, 2, 3};
   Triangles(texture, v, 4, idx, 6);
   ++quads_;
 }

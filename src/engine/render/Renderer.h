@@ -76,6 +76,7 @@ class DrawContext {
   std::vector<int> indices_;
   SDL_Texture* texture_ = nullptr;
   float screenHeight_ = 0;
+  bool snapToPixels_ = false;
   std::vector<Rect> clips_;  // screen pixels, y up; the first is the camera's viewport
   std::uint64_t drawCalls_ = 0;
   std::uint64_t quads_ = 0;

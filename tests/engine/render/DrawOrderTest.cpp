@@ -137,3 +137,28 @@ TEST_F(DrawOrder, MissingPictureWarnsOnceAndDrawsNothing) {
 }
 
 }  // namespace
+
+namespace {
+// A picture scaled down onto the whole screen: the part below the quad's diagonal must show what
+// the picture has there (the software renderer once sampled that half wrongly).
+TEST(SoftwareQuads, BothHalvesOfAScaledQuadSampleThePicture) {
+  PlayHarness play;
+  HiddenWindow window{1280, 720};
+  ASSERT_TRUE(window.ok);
+  MakeCamera(3.6f);  // 100 px per unit
+  Image img;
+  img.width = 1920;
+  img.height = 1080;
+  img.pixels.assign(1920 * 1080, 0xffff8040u);  // blue-ish
+  for (int y = 110; y < 270; ++y)
+    for (int x = 1540; x < 1700; ++x) img.pixels[static_cast<std::size_t>(y) * 1920 + x] = 0xff0000ffu;  // red block
+  auto* r = World::Create("Picture")->Add<SpriteRenderer>();
+  r->sprite = Sprite::Create(Texture::FromImage(img), {0, 0, 1920, 1080}, {0.5f, 0.5f}, 150);  // 12.8 × 7.2 units
+  play.RunFrames(1);
+  Image shot = FrameRenderer::ReadPixels();
+  // The block's centre (1620, 190) lands at (1080, 127) on screen, just below the diagonal.
+  Rgb p = PixelAt(shot, 1080, 127);
+  EXPECT_EQ(p.r, 255);
+  EXPECT_EQ(p.b, 0);
+}
+}  // namespace
