@@ -159,8 +159,8 @@ void compact() {
 void finish(TweenCore* c) {
   if (c->dead) return;
   markDead(c);
-  if (c->onKill) {
-    auto fn = std::move(c->onKill);
+  if (c->extras && c->extras->onKill) {
+    auto fn = std::move(c->extras->onKill);
     fn();
   }
 }
@@ -169,7 +169,7 @@ void killCore(TweenCore* c, bool complete) {
   if (c->dead) return;
   if (complete && !c->completed) {
     if (c->Endless()) {
-      if (c->onComplete) c->onComplete();
+      c->Fire(&TweenCore::Extras::onComplete);
     } else {
       c->Goto(c->Span());
     }
@@ -187,8 +187,8 @@ template <typename T>
 Tween makeValue(std::function<T()> get, std::function<void(T)> set, T end, float duration, std::uint64_t targetKey,
                 std::uint64_t objectKey) {
   auto c = std::make_unique<ValueCore<T>>();
-  c->get = std::move(get);
-  c->set = std::move(set);
+  c->access.get = std::move(get);
+  c->access.set = std::move(set);
   c->end = end;
   c->duration = std::max(0.0f, duration);
   c->targetKey = targetKey;
@@ -203,9 +203,13 @@ Tween makeValue(std::function<T()> get, std::function<void(T)> set, T end, float
 
 // Transform tweens are keyed by the scene object.
 template <typename T>
-Tween onTransform(Transform& t, std::function<T()> get, std::function<void(T)> set, T end, float duration) {
-  std::uint64_t key = t.Object().Key();
-  return makeValue<T>(std::move(get), std::move(set), end, duration, key, key);
+Tween onTransform(Transform& t, T (*get)(const Transform&), void (*set)(Transform&, T), T end, float duration) {
+  auto c = std::make_unique<ValueCore<T, TransformAccess<T>>>();
+  c->access = {&t, get, set};
+  c->end = end;
+  c->duration = std::max(0.0f, duration);
+  c->targetKey = c->objectKey = t.Object().Key();
+  return Tween(AddTween(std::move(c)));
 }
 
 float wrap180(float a) {
@@ -215,7 +219,7 @@ float wrap180(float a) {
   return a;
 }
 
-class RotateCore : public ValueCore<Vec3> {
+class RotateCore : public ValueCore<Vec3, TransformAccess<Vec3>> {
  public:
   RotateMode mode = RotateMode::Fast;
 
@@ -228,13 +232,12 @@ class RotateCore : public ValueCore<Vec3> {
 
 Tween makeRotate(Transform& t, Vec3 to, float duration, RotateMode mode, bool local) {
   auto c = std::make_unique<RotateCore>();
-  Transform* tr = &t;
   if (local) {
-    c->get = [tr] { return tr->LocalEulerAngles(); };
-    c->set = [tr](Vec3 e) { tr->SetLocalEulerAngles(e); };
+    c->access = {&t, [](const Transform& tr) { return tr.LocalEulerAngles(); },
+                 [](Transform& tr, Vec3 e) { tr.SetLocalEulerAngles(e); }};
   } else {
-    c->get = [tr] { return tr->EulerAngles(); };
-    c->set = [tr](Vec3 e) { tr->SetEulerAngles(e); };
+    c->access = {&t, [](const Transform& tr) { return tr.EulerAngles(); },
+                 [](Transform& tr, Vec3 e) { tr.SetEulerAngles(e); }};
   }
   c->mode = mode;
   c->relative = mode == RotateMode::LocalAxisAdd;
@@ -278,24 +281,17 @@ void TweenCore::Goto(double position) {
   if (!started) {
     started = true;
     Begin();
-    if (onStart) onStart();
-    if (dead) return;
+    if (!Fire(&Extras::onStart)) return;
   }
   double q = position - delay;
   render(q);
   if (dead) return;
-  if (onUpdate) {
-    onUpdate();
-    if (dead) return;
-  }
+  if (!Fire(&Extras::onUpdate)) return;
   bool atEnd = !Endless() && q + kEps >= PlayLength();
   if (atEnd && !completed) {
     completed = true;
-    if (onStepComplete) {
-      onStepComplete();
-      if (dead) return;
-    }
-    if (onComplete) onComplete();
+    if (!Fire(&Extras::onStepComplete)) return;
+    Fire(&Extras::onComplete);
   } else if (!atEnd) {
     completed = false;
   }
@@ -319,14 +315,11 @@ void TweenCore::render(double q) {
   }
   while (lastLoop < loop) {
     ++lastLoop;
-    if (onStepComplete) {
-      onStepComplete();
-      if (dead) return;
-    }
+    if (!Fire(&Extras::onStepComplete)) return;
   }
   if (loop < lastLoop) lastLoop = loop;
   float lt = (loopType == LoopType::Yoyo && (loop & 1)) ? 1 - t : t;
-  float e = curve ? curve(lt) : EaseValue(ease, lt, overshoot, period);
+  float e = extras && extras->curve ? extras->curve(lt) : EaseValue(ease, lt, overshoot, period);
   Apply(e, loop);
 }
 
@@ -355,12 +348,12 @@ Tween& Tween::SetEase(Ease ease, float overshoot, float period) {
     c->ease = ease;
     c->overshoot = overshoot;
     c->period = period;
-    c->curve = nullptr;
+    if (c->extras) c->extras->curve = nullptr;
   }
   return *this;
 }
 Tween& Tween::SetEase(std::function<float(float)> curve) {
-  if (TweenCore* c = FindTween(id_)) c->curve = std::move(curve);
+  if (TweenCore* c = FindTween(id_)) c->More().curve = std::move(curve);
   return *this;
 }
 Tween& Tween::SetDelay(float seconds) {
@@ -398,23 +391,23 @@ Tween& Tween::SetTarget(const Tracked* target) {
   return *this;
 }
 Tween& Tween::OnStart(std::function<void()> fn) {
-  if (TweenCore* c = FindTween(id_)) c->onStart = std::move(fn);
+  if (TweenCore* c = FindTween(id_)) c->More().onStart = std::move(fn);
   return *this;
 }
 Tween& Tween::OnUpdate(std::function<void()> fn) {
-  if (TweenCore* c = FindTween(id_)) c->onUpdate = std::move(fn);
+  if (TweenCore* c = FindTween(id_)) c->More().onUpdate = std::move(fn);
   return *this;
 }
 Tween& Tween::OnStepComplete(std::function<void()> fn) {
-  if (TweenCore* c = FindTween(id_)) c->onStepComplete = std::move(fn);
+  if (TweenCore* c = FindTween(id_)) c->More().onStepComplete = std::move(fn);
   return *this;
 }
 Tween& Tween::OnComplete(std::function<void()> fn) {
-  if (TweenCore* c = FindTween(id_)) c->onComplete = std::move(fn);
+  if (TweenCore* c = FindTween(id_)) c->More().onComplete = std::move(fn);
   return *this;
 }
 Tween& Tween::OnKill(std::function<void()> fn) {
-  if (TweenCore* c = FindTween(id_)) c->onKill = std::move(fn);
+  if (TweenCore* c = FindTween(id_)) c->More().onKill = std::move(fn);
   return *this;
 }
 
@@ -583,89 +576,107 @@ Tween Tweens::To(std::function<Color()> get, std::function<void(Color)> set, Col
 using detail::onTransform;
 
 Tween Tweens::Move(Transform& t, Vec3 to, float d) {
-  Transform* tr = &t;
-  return onTransform<Vec3>(t, [tr] { return tr->Position(); }, [tr](Vec3 p) { tr->SetPosition(p); }, to, d);
+  return onTransform<Vec3>(t, [](const Transform& tr) { return tr.Position(); },
+                           [](Transform& tr, Vec3 p) { tr.SetPosition(p); }, to, d);
 }
 Tween Tweens::MoveX(Transform& t, float to, float d) {
-  Transform* tr = &t;
-  return onTransform<float>(t, [tr] { return tr->Position().x; }, [tr](float v) {
-    Vec3 p = tr->Position();
-    p.x = v;
-    tr->SetPosition(p);
-  }, to, d);
+  return onTransform<float>(
+      t, [](const Transform& tr) { return tr.Position().x; },
+      [](Transform& tr, float v) {
+        Vec3 p = tr.Position();
+        p.x = v;
+        tr.SetPosition(p);
+      },
+      to, d);
 }
 Tween Tweens::MoveY(Transform& t, float to, float d) {
-  Transform* tr = &t;
-  return onTransform<float>(t, [tr] { return tr->Position().y; }, [tr](float v) {
-    Vec3 p = tr->Position();
-    p.y = v;
-    tr->SetPosition(p);
-  }, to, d);
+  return onTransform<float>(
+      t, [](const Transform& tr) { return tr.Position().y; },
+      [](Transform& tr, float v) {
+        Vec3 p = tr.Position();
+        p.y = v;
+        tr.SetPosition(p);
+      },
+      to, d);
 }
 Tween Tweens::MoveZ(Transform& t, float to, float d) {
-  Transform* tr = &t;
-  return onTransform<float>(t, [tr] { return tr->Position().z; }, [tr](float v) {
-    Vec3 p = tr->Position();
-    p.z = v;
-    tr->SetPosition(p);
-  }, to, d);
+  return onTransform<float>(
+      t, [](const Transform& tr) { return tr.Position().z; },
+      [](Transform& tr, float v) {
+        Vec3 p = tr.Position();
+        p.z = v;
+        tr.SetPosition(p);
+      },
+      to, d);
 }
 Tween Tweens::LocalMove(Transform& t, Vec3 to, float d) {
-  Transform* tr = &t;
-  return onTransform<Vec3>(t, [tr] { return tr->LocalPosition(); }, [tr](Vec3 p) { tr->SetLocalPosition(p); }, to, d);
+  return onTransform<Vec3>(t, [](const Transform& tr) { return tr.LocalPosition(); },
+                           [](Transform& tr, Vec3 p) { tr.SetLocalPosition(p); }, to, d);
 }
 Tween Tweens::LocalMoveX(Transform& t, float to, float d) {
-  Transform* tr = &t;
-  return onTransform<float>(t, [tr] { return tr->LocalPosition().x; }, [tr](float v) {
-    Vec3 p = tr->LocalPosition();
-    p.x = v;
-    tr->SetLocalPosition(p);
-  }, to, d);
+  return onTransform<float>(
+      t, [](const Transform& tr) { return tr.LocalPosition().x; },
+      [](Transform& tr, float v) {
+        Vec3 p = tr.LocalPosition();
+        p.x = v;
+        tr.SetLocalPosition(p);
+      },
+      to, d);
 }
 Tween Tweens::LocalMoveY(Transform& t, float to, float d) {
-  Transform* tr = &t;
-  return onTransform<float>(t, [tr] { return tr->LocalPosition().y; }, [tr](float v) {
-    Vec3 p = tr->LocalPosition();
-    p.y = v;
-    tr->SetLocalPosition(p);
-  }, to, d);
+  return onTransform<float>(
+      t, [](const Transform& tr) { return tr.LocalPosition().y; },
+      [](Transform& tr, float v) {
+        Vec3 p = tr.LocalPosition();
+        p.y = v;
+        tr.SetLocalPosition(p);
+      },
+      to, d);
 }
 Tween Tweens::LocalMoveZ(Transform& t, float to, float d) {
-  Transform* tr = &t;
-  return onTransform<float>(t, [tr] { return tr->LocalPosition().z; }, [tr](float v) {
-    Vec3 p = tr->LocalPosition();
-    p.z = v;
-    tr->SetLocalPosition(p);
-  }, to, d);
+  return onTransform<float>(
+      t, [](const Transform& tr) { return tr.LocalPosition().z; },
+      [](Transform& tr, float v) {
+        Vec3 p = tr.LocalPosition();
+        p.z = v;
+        tr.SetLocalPosition(p);
+      },
+      to, d);
 }
 Tween Tweens::Scale(Transform& t, Vec3 to, float d) {
-  Transform* tr = &t;
-  return onTransform<Vec3>(t, [tr] { return tr->LocalScale(); }, [tr](Vec3 s) { tr->SetLocalScale(s); }, to, d);
+  return onTransform<Vec3>(t, [](const Transform& tr) { return tr.LocalScale(); },
+                           [](Transform& tr, Vec3 s) { tr.SetLocalScale(s); }, to, d);
 }
 Tween Tweens::Scale(Transform& t, float to, float d) { return Scale(t, Vec3{to, to, to}, d); }
 Tween Tweens::ScaleX(Transform& t, float to, float d) {
-  Transform* tr = &t;
-  return onTransform<float>(t, [tr] { return tr->LocalScale().x; }, [tr](float v) {
-    Vec3 s = tr->LocalScale();
-    s.x = v;
-    tr->SetLocalScale(s);
-  }, to, d);
+  return onTransform<float>(
+      t, [](const Transform& tr) { return tr.LocalScale().x; },
+      [](Transform& tr, float v) {
+        Vec3 p = tr.LocalScale();
+        p.x = v;
+        tr.SetLocalScale(p);
+      },
+      to, d);
 }
 Tween Tweens::ScaleY(Transform& t, float to, float d) {
-  Transform* tr = &t;
-  return onTransform<float>(t, [tr] { return tr->LocalScale().y; }, [tr](float v) {
-    Vec3 s = tr->LocalScale();
-    s.y = v;
-    tr->SetLocalScale(s);
-  }, to, d);
+  return onTransform<float>(
+      t, [](const Transform& tr) { return tr.LocalScale().y; },
+      [](Transform& tr, float v) {
+        Vec3 p = tr.LocalScale();
+        p.y = v;
+        tr.SetLocalScale(p);
+      },
+      to, d);
 }
 Tween Tweens::ScaleZ(Transform& t, float to, float d) {
-  Transform* tr = &t;
-  return onTransform<float>(t, [tr] { return tr->LocalScale().z; }, [tr](float v) {
-    Vec3 s = tr->LocalScale();
-    s.z = v;
-    tr->SetLocalScale(s);
-  }, to, d);
+  return onTransform<float>(
+      t, [](const Transform& tr) { return tr.LocalScale().z; },
+      [](Transform& tr, float v) {
+        Vec3 p = tr.LocalScale();
+        p.z = v;
+        tr.SetLocalScale(p);
+      },
+      to, d);
 }
 Tween Tweens::Rotate(Transform& t, Vec3 to, float d, RotateMode mode) { return detail::makeRotate(t, to, d, mode, false); }
 Tween Tweens::LocalRotate(Transform& t, Vec3 to, float d, RotateMode mode) {
@@ -684,7 +695,7 @@ Tween Tweens::DelayedCall(float seconds, std::function<void()> fn, const Tracked
   auto c = std::make_unique<detail::CallCore>();
   c->duration = std::max(0.0f, seconds);
   c->ease = Ease::Linear;
-  c->onComplete = std::move(fn);
+  c->More().onComplete = std::move(fn);
   c->targetKey = target ? target->Key() : 0;
   c->objectKey = detail::objectKeyOf(target);
   return Tween(detail::AddTween(std::move(c)));

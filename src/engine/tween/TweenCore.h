@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Handle.h"
+#include "engine/core/Transform.h"
 #include "engine/tween/Tween.h"
 
 namespace Engine::detail {
@@ -25,7 +26,6 @@ class TweenCore {
   Ease ease = Ease::OutQuad;
   float overshoot = kBackOvershoot;
   float period = 0;
-  std::function<float(float)> curve;
   TweenTime time = TweenTime::Game;
   bool relative = false;
   bool from = false;
@@ -40,7 +40,22 @@ class TweenCore {
   int lastLoop = 0;
   std::size_t slot = 0;   // index in the top-level list
 
-  std::function<void()> onStart, onUpdate, onStepComplete, onComplete, onKill;
+  // Rarely set parts, kept out of line so the many plain tweens stay small.
+  struct Extras {
+    std::function<void()> onStart, onUpdate, onStepComplete, onComplete, onKill;
+    std::function<float(float)> curve;
+  };
+  std::unique_ptr<Extras> extras;
+  Extras& More() {
+    if (!extras) extras = std::make_unique<Extras>();
+    return *extras;
+  }
+  // Runs one of the callbacks if it is set; false when the tween died in it.
+  bool Fire(std::function<void()> Extras::*which) {
+    if (!extras || !(extras.get()->*which)) return true;
+    (extras.get()->*which)();
+    return !dead;
+  }
 
   bool TargetAlive() const { return targetKey == 0 || Tracked::LookupKey(targetKey) != nullptr; }
   bool Endless() const { return loops < 0; }
@@ -76,18 +91,36 @@ inline float Mul(float a, float s) { return a * s; }
 inline Vec3 Mul(Vec3 a, float s) { return a * s; }
 inline Color Mul(Color a, float s) { return {a.r * s, a.g * s, a.b * s, a.a * s}; }
 
+// Reads and writes a tweened value through two functions.
 template <typename T>
-class ValueCore : public TweenCore {
- public:
+struct FunctionAccess {
   std::function<T()> get;
   std::function<void(T)> set;
+  T Get() const { return get(); }
+  void Set(T v) const { set(v); }
+};
+
+// Reads and writes one property of a transform (no function objects in between).
+template <typename T>
+struct TransformAccess {
+  Transform* t = nullptr;
+  T (*get)(const Transform&) = nullptr;
+  void (*set)(Transform&, T) = nullptr;
+  T Get() const { return get(*t); }
+  void Set(T v) const { set(*t, v); }
+};
+
+template <typename T, typename Access = FunctionAccess<T>>
+class ValueCore : public TweenCore {
+ public:
+  Access access;
   T start{};
   T end{};
   T change{};
 
  protected:
   void Begin() override {
-    T current = get();
+    T current = access.Get();
     if (from) {
       start = relative ? Add(current, end) : end;
       end = current;
@@ -101,7 +134,7 @@ class ValueCore : public TweenCore {
   virtual void Adjust() {}
   void Apply(float eased, int loop) override {
     float f = loopType == LoopType::Incremental ? eased + static_cast<float>(loop) : eased;
-    set(Add(start, Mul(change, f)));
+    access.Set(Add(start, Mul(change, f)));
   }
 };
 
