@@ -1,6 +1,9 @@
 #include "app/ProductConfig.h"
 
+#include "data/API/VersionCheck.h"
+#include "data/SaveDataManager.h"
 #include "data/SettingsFactory.h"
+#include "engine/render/Window.h"
 #include "engine/app/Platform.h"
 #include "engine/core/World.h"
 #include "engine/log/Log.h"
@@ -23,6 +26,35 @@ Engine::SubscriptionId& soundSubscription() {
   static Engine::SubscriptionId id = 0;
   return id;
 }
+
+// What the settings store and the version check need to know of this product and platform.
+void connectStores() {
+  auto& hooks = KivUtils::Data::SaveDataManager::PlatformHooks();
+  hooks.settingsFileNames = [] {
+    ProductConfig* p = ProductConfig::getInstance();
+    return p ? std::make_pair(p->SAVEFILE_FOLDER_NAME, p->SETTINGS_FILE_NAME)
+             : std::make_pair(std::string("UNDEFINED"), std::string("UNDEFINED"));
+  };
+  hooks.qualityLevelNames = [] { return Engine::Platform::QualityLevelNames(); };
+  hooks.currentQualityLevel = [] { return Engine::Platform::QualityLevel(); };
+  hooks.currentResolution = [] {
+    int w = 0, h = 0;
+    Engine::Window::Size(w, h);
+    return KivUtils::Common::Resolution{w, h};
+  };
+  KivUtils::Interface::Standalone::VersionCheck::PackageNameSource = [] {
+    ProductConfig* p = ProductConfig::getInstance();
+    return p ? p->PACKAGE_NAME : std::string();
+  };
+  // A volume changed in the settings reaches its sound layer at once.
+  static bool subscribed = false;
+  if (!subscribed) {
+    subscribed = true;
+    KivUtils::Data::SaveDataManager::LayerVolumeChanged().Subscribe([](const std::string& layer, float volume) {
+      if (auto l = KivUtils::Sound::SoundManager::getInstance()->getLayerByName(layer)) l->SetVolume(volume);
+    });
+  }
+}
 }  // namespace
 
 ProductConfig* ProductConfig::getInstance() { return instance().Get(); }
@@ -37,6 +69,7 @@ void ProductConfig::OnCreate() {
   Engine::Log::Info("VERSION:" + VERSION_STRING);
   Engine::World::KeepAcrossScenes(&Object());
   instance() = this;
+  connectStores();
 
   std::string undefined;
   Engine::ForEachTextField(*this, [&](const std::string& name, std::string& value) {

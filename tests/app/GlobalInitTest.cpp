@@ -106,6 +106,9 @@ TEST_P(StartupSequence, ReachesTheLogoInOrder) {
   if (c.qualityAlreadySaved) {
     EXPECT_EQ(Platform::QualityLevelChanges(), qualityChanges);
   }
+  // A volume changed in the settings reaches its layer at once.
+  Data::SettingsFactory::Settings()->sfxVolume(0.3f);
+  EXPECT_FLOAT_EQ(Sound::SoundManager::getInstance()->getLayerByName("SFX")->Volume(), 0.3f);
   // The logo's configuration waits for the player.
   auto cfg = Interface::MovieConfig::Consume();
   ASSERT_NE(cfg, nullptr);
