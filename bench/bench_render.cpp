@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -104,15 +105,17 @@ void BM_Sprites2000_BareSdl(benchmark::State& state) {
     for (int i = 0; i < kSprites; ++i) {
       Engine::Vec2 p = s.positions[static_cast<std::size_t>(i)];
       float cx = 640 + p.x * ppu, cy = 360 - p.y * ppu;
+      // Whole pixels and the same diagonal as the engine, so both take the renderer's same path.
+      float x0 = std::round(cx - half), x1 = std::round(cx + half), y0 = std::round(cy - half), y1 = std::round(cy + half);
       int c = s.cells[static_cast<std::size_t>(i)];
       float u0 = static_cast<float>(c % 16) / 16, v0 = static_cast<float>(c / 16) / 16, u1 = u0 + 1.0f / 16, v1 = v0 + 1.0f / 16;
       int base = static_cast<int>(v.size());
       SDL_Color w{255, 255, 255, 255};
-      v.push_back({{cx - half, cy + half}, w, {u0, v1}});
-      v.push_back({{cx + half, cy + half}, w, {u1, v1}});
-      v.push_back({{cx + half, cy - half}, w, {u1, v0}});
-      v.push_back({{cx - half, cy - half}, w, {u0, v0}});
-      for (int k : {0, 1, 2, 0, 2, 3}) idx.push_back(base + k);
+      v.push_back({{x0, y1}, w, {u0, v1}});
+      v.push_back({{x1, y1}, w, {u1, v1}});
+      v.push_back({{x1, y0}, w, {u1, v0}});
+      v.push_back({{x0, y0}, w, {u0, v0}});
+      for (int k : {0, 1, 3, 1, 2, 3}) idx.push_back(base + k);
     }
     SDL_RenderGeometry(r, tex, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
     SDL_RenderFlush(r);
