@@ -9,7 +9,7 @@ if(NOT _kiv_key_length EQUAL 8)
   message(FATAL_ERROR "KIV_SAVE_FILE_KEY must be 8 characters long")
 endif()
 
-set(KIV_SAVE_FILE_KEY_DIR "${CMAKE_BINARY_DIR}/generated/savefile")
+set(KIV_SAVE_FILE_KEY_DIR "${CMAKE_BINARY_DIR}/generated/savefile" CACHE INTERNAL "")
 configure_file("${PROJECT_SOURCE_DIR}/src/data/SaveFileKey.h.in" "${KIV_SAVE_FILE_KEY_DIR}/SaveFileKey.h" @ONLY)
 # Only the cipher's source sees the key.
 set_source_files_properties("${PROJECT_SOURCE_DIR}/src/data/Crypto.cpp"

@@ -8,12 +8,12 @@
 namespace KivUtils::Common::Logging {
 namespace {
 std::recursive_mutex& instanceMutex() {
-  static std::recursive_mutex m;
-  return m;
+  static auto* m = new std::recursive_mutex();  // outlives every static destructor
+  return *m;
 }
 }  // namespace
 
-std::unique_ptr<KIVLogger> KIVLogger::_Instance;
+KIVLogger* KIVLogger::_Instance = nullptr;
 
 KIVLogger::KIVLogger() : Loggers(std::make_shared<const LoggerList>()) {
   captureId_ = Engine::Log::Subscribe([this](const Engine::LogMessage& m) { Capture(m); });
@@ -23,7 +23,7 @@ KIVLogger::~KIVLogger() { Engine::Log::Unsubscribe(captureId_); }
 
 KIVLogger* KIVLogger::Existing() {
   std::lock_guard lock(instanceMutex());
-  return _Instance.get();
+  return _Instance;
 }
 
 KIVLogger& KIVLogger::Instance() {
@@ -34,7 +34,7 @@ KIVLogger& KIVLogger::Instance() {
 void KIVLogger::Init() {
   std::lock_guard lock(instanceMutex());
   if (_Instance) return;
-  _Instance.reset(new KIVLogger());
+  _Instance = new KIVLogger();
   _Instance->FileLogger = std::make_shared<Logging::FileLogger>();
   _Instance->Register(std::make_shared<DefaultLogger>());
   _Instance->Register(_Instance->FileLogger);
@@ -44,7 +44,8 @@ void KIVLogger::Shutdown() {
   std::unique_ptr<KIVLogger> old;
   {
     std::lock_guard lock(instanceMutex());
-    old = std::move(_Instance);
+    old.reset(_Instance);
+    _Instance = nullptr;
   }
   if (!old) return;
   Engine::Log::Unsubscribe(old->captureId_);

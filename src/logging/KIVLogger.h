@@ -83,7 +83,9 @@ class KIVLogger {
   void Register(std::shared_ptr<AbstractLogger> logger);
   void Remove(const std::shared_ptr<AbstractLogger>& logger);
 
-  static std::unique_ptr<KIVLogger> _Instance;
+  // Never destroyed at exit: loggers may be called from other static destructors, and the
+  // platform log it subscribes to may already be gone by then.
+  static KIVLogger* _Instance;
   // Copy-on-write: registration swaps in a new list, so a thread logging meanwhile keeps a
   // consistent one.
   std::shared_ptr<const LoggerList> Loggers;

@@ -169,3 +169,13 @@ TEST(AbstractLogger, WriteTagJoinsTagsInBrackets) {
   EXPECT_EQ(u.WriteTag({}, nullptr), "null");
   EXPECT_EQ(u.WriteTag({}, 0.5), "0.5");
 }
+
+// Found by fuzzing: the front used to be destroyed at exit after the platform log it listens to.
+TEST_F(LoggingTest, ProcessExitsCleanlyWithTheFrontRunning) {
+  EXPECT_EXIT(
+      {
+        KIVLogger::LogWarning("still running at exit");
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}

@@ -78,7 +78,7 @@ std::shared_ptr<ObjectTemplate> ObjectTemplate::FromText(const std::string& name
   Json j;
   try {
     j = Json::parse(text);
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {  // syntax errors and numbers out of range alike
     throw SceneFileError("template \"" + name + "\": JSON error: " + e.what());
   }
   if (!j.is_object()) throw SceneFileError("template \"" + name + "\": expected one object");

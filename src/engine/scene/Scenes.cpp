@@ -66,7 +66,7 @@ void readScene(const std::string& name, SceneLoad::Pending& p) {
   try {
     p.document = Json::parse(*text);
     p.ok = true;
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {  // not only syntax: a number too large is out_of_range
     p.error = p.file + ": JSON error: " + e.what();
   }
 }
