@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "ThrownMessage.h"
+
 #include <algorithm>
 #include <stdexcept>
 #include <string>
@@ -13,21 +15,14 @@ using KivUtils::Common::ArrayUtils;
 
 namespace {
 
-std::string thrown(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
-}
+using Engine::Testing::ThrownMessage;
 
 TEST(ArrayUtils, ShuffleInStepAppliesTheSamePermutation) {
   ArrayUtils::lastOrder.reset();
   std::vector<int> b{0, 1, 2, 3, 4, 5};
-  EXPECT_EQ(thrown([&] { ArrayUtils::randomizeSameOrder(b); }),
+  EXPECT_EQ(ThrownMessage([&] { ArrayUtils::randomizeSameOrder(b); }),
             "You need to use randomize first to use randomizeSameOrder!");
-  EXPECT_EQ(thrown([&] { ArrayUtils::randomizeListSameOrder(b); }),
+  EXPECT_EQ(ThrownMessage([&] { ArrayUtils::randomizeListSameOrder(b); }),
             "You need to use randomize first to use randomizeListSameOrder!");
 
   std::vector<int> one{42};
@@ -44,9 +39,9 @@ TEST(ArrayUtils, ShuffleInStepAppliesTheSamePermutation) {
     for (std::size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i], std::string(1, static_cast<char>('a' + idx[i])));
   }
   std::vector<int> shorter{1, 2};
-  EXPECT_EQ(thrown([&] { ArrayUtils::randomizeSameOrder(shorter); }),
+  EXPECT_EQ(ThrownMessage([&] { ArrayUtils::randomizeSameOrder(shorter); }),
             "The given array needs to be same length as previously randomized array!");
-  EXPECT_EQ(thrown([&] { ArrayUtils::randomizeListSameOrder(shorter); }),
+  EXPECT_EQ(ThrownMessage([&] { ArrayUtils::randomizeListSameOrder(shorter); }),
             "The given list needs to be same length as previously randomized list!");
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "ThrownMessage.h"
+
 #include <algorithm>
 #include <set>
 #include <stdexcept>
@@ -22,14 +24,7 @@ std::vector<int> draws(Randomizer& r, int n) {
   return out;
 }
 
-std::string thrown(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
-}
+using Engine::Testing::ThrownMessage;
 
 TEST(Randomizer, DefaultRuleGivesAPermutationThenRunsOut) {
   for (std::uint64_t seed : {1u, 2u, 3u}) {
@@ -41,7 +36,7 @@ TEST(Randomizer, DefaultRuleGivesAPermutationThenRunsOut) {
     auto first = draws(r, 4);
     std::sort(first.begin(), first.end());
     EXPECT_EQ(first, (std::vector<int>{0, 1, 2, 3}));
-    EXPECT_EQ(thrown([&] { r.getRandom(false); }), "No more numbers left, should use randomRule.Reset maybe?");
+    EXPECT_EQ(ThrownMessage([&] { r.getRandom(false); }), "No more numbers left, should use randomRule.Reset maybe?");
     EXPECT_EQ(r.randomRule->getNumbersLeft(), 0);  // left as it was
   }
 }
@@ -113,7 +108,7 @@ TEST(Randomizer, EmptyRangesThrowInsteadOfHandingOutABadIndex) {
   for (bool autoReset : {false, true}) {
     Randomizer r(none, autoReset);
     EXPECT_EQ(r.Max(), -1);
-    EXPECT_EQ(thrown([&] { r.getRandom(false); }), "No more numbers left, should use randomRule.Reset maybe?");
+    EXPECT_EQ(ThrownMessage([&] { r.getRandom(false); }), "No more numbers left, should use randomRule.Reset maybe?");
   }
 }
 
@@ -135,8 +130,8 @@ TEST(NumberRange, VerifyArrayTextAndErrors) {
   EXPECT_EQ(r.ToString(), "[0-10]");
   EXPECT_EQ(r.name(), "unnamed");
   EXPECT_EQ(NumberRange(3, 1, "down").getArray(), (std::vector<int>{1, 2, 3}));
-  EXPECT_EQ(thrown([] { NumberRange(4, 4); }), "Minimum and maximum cannot be equal!");
-  EXPECT_EQ(thrown([&] { r.verify(1, static_cast<ComparisonMethod>(9)); }), "Bad comparison method!");
+  EXPECT_EQ(ThrownMessage([] { NumberRange(4, 4); }), "Minimum and maximum cannot be equal!");
+  EXPECT_EQ(ThrownMessage([&] { r.verify(1, static_cast<ComparisonMethod>(9)); }), "Bad comparison method!");
 }
 
 }  // namespace

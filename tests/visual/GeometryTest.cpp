@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "ThrownMessage.h"
+
 #include <stdexcept>
 
 #include "PlayHarness.h"
@@ -17,21 +19,14 @@ using namespace KivUtils::Visual;
 
 namespace {
 
-std::string thrown(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
-}
+using Engine::Testing::ThrownMessage;
 
 TEST(Geometry, TimeCalculatorAnglesAndMidpoints) {
   TimeCalculator calc(Vec3{0, 0, 0}, Vec3{4, 0, 0}, 0.5f);
   EXPECT_FLOAT_EQ(calc.calcTime(2), 0.25f);
   EXPECT_FLOAT_EQ(calc.calcTime({1, 1, 0}, {1, 3, 0}), 0.25f);
-  EXPECT_EQ(thrown([] { TimeCalculator(0, 1); }), "Distance and/or time cannot be 0");
-  EXPECT_EQ(thrown([] { TimeCalculator(Vec3{1, 1, 0}, Vec3{1, 1, 0}, 2); }), "Distance and/or time cannot be 0");
+  EXPECT_EQ(ThrownMessage([] { TimeCalculator(0, 1); }), "Distance and/or time cannot be 0");
+  EXPECT_EQ(ThrownMessage([] { TimeCalculator(Vec3{1, 1, 0}, Vec3{1, 1, 0}, 2); }), "Distance and/or time cannot be 0");
   struct Case {
     float in, out;
   };
@@ -44,7 +39,7 @@ TEST(Geometry, LaunchNeedsARigidBodyAndADirection) {
   Testing::PlayHarness play;
   Loop::SetFixedPhysicsStep(1.0 / 60.0);
   auto* bare = World::Create("bare");
-  EXPECT_EQ(thrown([&] { Geom::launchObj(bare, {}, {1, 0, 0}, 10); }), "You can only launch an object with rigidbody2D!");
+  EXPECT_EQ(ThrownMessage([&] { Geom::launchObj(bare, {}, {1, 0, 0}, 10); }), "You can only launch an object with rigidbody2D!");
   auto* still = World::Create("still");
   still->Add<RigidBody>()->gravityScale = 0;
   Geom::launchObj(still, {2, 2, 0}, {2, 2, 0}, 10);

@@ -123,7 +123,7 @@ const bool loaderRegistered = [] {
 // ---- the system ----
 
 struct AnimationSystem {
-  std::vector<AnimationController*> list;
+  IndexedList<AnimationController, &AnimationController::slot_> list;
   bool hooked = false;
 
   static AnimationSystem& Get() {
@@ -135,26 +135,15 @@ struct AnimationSystem {
       hooked = true;
       Loop::AddSystem(LoopPhase::AfterFrame, "Animation", [] { Get().update(); }, 10);
     }
-    c->index_ = list.size();
-    list.push_back(c);
-    c->registered_ = true;
+    list.Add(c);
   }
-  void remove(AnimationController* c) {
-    if (!c->registered_) return;
-    std::size_t i = c->index_;
-    if (i < list.size() && list[i] == c) {
-      list[i] = list.back();
-      list[i]->index_ = i;
-      list.pop_back();
-    }
-    c->registered_ = false;
-  }
+  void remove(AnimationController* c) { list.Remove(c); }
   void update() {
     // Handles: an update may destroy or disable controllers.
     std::vector<Handle<AnimationController>> now(list.begin(), list.end());
     for (auto& h : now) {
       AnimationController* c = h.Get();
-      if (!c || !c->registered_) continue;
+      if (!c || !decltype(list)::Contains(c)) continue;
       c->Advance(c->unscaledTime ? Clock::RealDelta() : Clock::Delta());
     }
   }
@@ -306,24 +295,16 @@ void AnimationController::applyPose() {
     float v = c.Evaluate(time_);
     Transform& t = o->transform;
     const std::string& p = c.property;
-    if (p == "position.x") {
+    if (p == "position.x" || p == "position.y") {
       Vec3 q = t.LocalPosition();
-      q.x = v;
-      t.SetLocalPosition(q);
-    } else if (p == "position.y") {
-      Vec3 q = t.LocalPosition();
-      q.y = v;
+      (p.back() == 'x' ? q.x : q.y) = v;
       t.SetLocalPosition(q);
     } else if (p == "scale") {
       Vec3 q = t.LocalScale();
       t.SetLocalScale({v, v, q.z});
-    } else if (p == "scale.x") {
+    } else if (p == "scale.x" || p == "scale.y") {
       Vec3 q = t.LocalScale();
-      q.x = v;
-      t.SetLocalScale(q);
-    } else if (p == "scale.y") {
-      Vec3 q = t.LocalScale();
-      q.y = v;
+      (p.back() == 'x' ? q.x : q.y) = v;
       t.SetLocalScale(q);
     } else if (p == "rotation") {
       t.SetLocalRotation(v);

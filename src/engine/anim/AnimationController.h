@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/IndexedList.h"
 #include "engine/events/Event.h"
 #include "engine/scene/Fields.h"
 
@@ -100,8 +101,7 @@ class AnimationController : public Component {
   float time_ = 0;
   bool done_ = false;
   bool fresh_ = true;
-  bool registered_ = false;
-  std::size_t index_ = 0;
+  ListSlot slot_;
   friend struct AnimationSystem;
 };
 

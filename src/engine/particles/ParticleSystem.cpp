@@ -43,7 +43,7 @@ const std::shared_ptr<Sprite>& dot() {
 }  // namespace
 
 struct ParticleSystems {
-  std::vector<ParticleSystem*> list;
+  IndexedList<ParticleSystem, &ParticleSystem::slot_> list;
   bool hooked = false;
   static ParticleSystems& Get() {
     static ParticleSystems s;
@@ -54,20 +54,9 @@ struct ParticleSystems {
       hooked = true;
       Loop::AddSystem(LoopPhase::AfterFrame, "Particles", [] { Get().update(); }, 20);
     }
-    p->index_ = list.size();
-    list.push_back(p);
-    p->registered_ = true;
+    list.Add(p);
   }
-  void remove(ParticleSystem* p) {
-    if (!p->registered_) return;
-    std::size_t i = p->index_;
-    if (i < list.size() && list[i] == p) {
-      list[i] = list.back();
-      list[i]->index_ = i;
-      list.pop_back();
-    }
-    p->registered_ = false;
-  }
+  void remove(ParticleSystem* p) { list.Remove(p); }
   void update() {
     for (std::size_t i = 0; i < list.size(); ++i) {
       ParticleSystem* p = list[i];

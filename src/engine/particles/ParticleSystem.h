@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/IndexedList.h"
 #include "engine/render/Renderer.h"
 
 namespace Engine {
@@ -146,8 +147,7 @@ class ParticleSystem : public Renderer {
   bool emitting_ = false;
   float time_ = 0;
   float rateAccumulator_ = 0;
-  bool registered_ = false;
-  std::size_t index_ = 0;
+  ListSlot slot_;
   friend struct ParticleSystems;
 };
 

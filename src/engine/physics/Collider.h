@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/IndexedList.h"
 #include "engine/core/Math.h"
 #include "engine/scene/Fields.h"
 
@@ -64,11 +65,10 @@ class Collider : public Component {
   RigidBody* body_ = nullptr;  // the rigid body it rides on
   Affine2 built_{};            // shape placement relative to its body when last built
   bool shapeDirty_ = true;
-  bool registered_ = false;
   std::uint64_t sequence_ = 0;
   std::uint32_t stamp_ = 0;    // query de-duplication
   std::uint32_t worldGeneration_ = 0;
-  std::size_t index_ = 0;
+  ListSlot slot_;
 };
 
 // A rectangle; a zero size takes the sprite's rectangle (and its centre) from a renderer on the

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 
+#include "engine/core/IndexedList.h"
 #include "engine/core/SceneObject.h"
 #include "engine/log/Log.h"
 #include "engine/physics/Collider.h"
@@ -71,8 +72,8 @@ struct PhysicsAccess {
   std::unique_ptr<b2World> world;
   Recorder recorder;
   Vec2 gravity = kDefaultGravity;
-  std::vector<Collider*> colliders;
-  std::vector<RigidBody*> bodies;
+  IndexedList<Collider, &Collider::slot_> colliders;
+  IndexedList<RigidBody, &RigidBody::slot_> bodies;
   std::map<Pair, PairState> pairs;
   std::vector<PendingEvent> events;
   Event<> beforeStep;
@@ -105,41 +106,23 @@ struct PhysicsAccess {
 
   // ---- registration ----
 
-  template <typename T>
-  static void add(std::vector<T*>& list, T* item) {
-    item->index_ = list.size();
-    list.push_back(item);
-    item->registered_ = true;
-  }
-  template <typename T>
-  static void remove(std::vector<T*>& list, T* item) {
-    if (!item->registered_) return;
-    std::size_t i = item->index_;
-    if (i < list.size() && list[i] == item) {
-      list[i] = list.back();
-      list[i]->index_ = i;
-      list.pop_back();
-    }
-    item->registered_ = false;
-  }
-
   void addCollider(Collider* c) {
     hook();
     if (c->sequence_ == 0) c->sequence_ = nextSequence++;
     c->worldGeneration_ = generation;
     c->shapeDirty_ = true;
-    add(colliders, c);
+    colliders.Add(c);
     dirty = attachDirty = true;
   }
   void removeCollider(Collider* c) {
     detach(c);
-    remove(colliders, c);
+    colliders.Remove(c);
     dirty = true;
   }
   void addBody(RigidBody* rb) {
     hook();
     rb->worldGeneration_ = generation;
-    add(bodies, rb);
+    bodies.Add(rb);
     dirty = attachDirty = true;
   }
   void removeBody(RigidBody* rb) {
@@ -147,7 +130,7 @@ struct PhysicsAccess {
       if (c->body_ == rb) detach(c);
     if (rb->body_ && rb->worldGeneration_ == generation) world->DestroyBody(rb->body_);
     rb->body_ = nullptr;
-    remove(bodies, rb);
+    bodies.Remove(rb);
     dirty = attachDirty = true;
   }
 
@@ -172,7 +155,7 @@ struct PhysicsAccess {
     for (const SceneObject* o = &c->Object(); o; o = o->Parent()) {
       for (const auto& comp : o->Components()) {
         auto* rb = dynamic_cast<RigidBody*>(comp.get());
-        if (rb && rb->registered_ && rb->body_) return rb;
+        if (rb && decltype(bodies)::Contains(rb) && rb->body_) return rb;
       }
     }
     return nullptr;
@@ -364,14 +347,10 @@ struct PhysicsAccess {
       c->fixtures_.clear();
       c->ownBody_ = nullptr;
       c->body_ = nullptr;
-      c->registered_ = false;
     }
-    for (RigidBody* rb : bodies) {
-      rb->body_ = nullptr;
-      rb->registered_ = false;
-    }
-    colliders.clear();
-    bodies.clear();
+    for (RigidBody* rb : bodies) rb->body_ = nullptr;
+    colliders.Clear();
+    bodies.Clear();
     pairs.clear();
     events.clear();
     beforeStep.Clear();

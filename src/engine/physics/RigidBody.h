@@ -2,6 +2,7 @@
 #include <array>
 
 #include "engine/core/Component.h"
+#include "engine/core/IndexedList.h"
 #include "engine/core/Math.h"
 #include "engine/scene/Fields.h"
 
@@ -68,9 +69,8 @@ class RigidBody : public Component {
   float writtenAngle_ = 0;  // degrees
   Vec2 pendingVelocity_{};
   float pendingAngular_ = 0;
-  bool registered_ = false;
   std::uint32_t worldGeneration_ = 0;
-  std::size_t index_ = 0;
+  ListSlot slot_;
 };
 
 }  // namespace Engine

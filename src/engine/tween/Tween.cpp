@@ -212,6 +212,20 @@ Tween onTransform(Transform& t, T (*get)(const Transform&), void (*set)(Transfor
   return Tween(AddTween(std::move(c)));
 }
 
+// One axis of a transform vector; the other axes are read back each frame, so other tweens
+// may move them meanwhile.
+template <Vec3 (Transform::*Get)() const, void (Transform::*Set)(Vec3), float Vec3::*Axis>
+Tween axisTween(Transform& t, float to, float d) {
+  return onTransform<float>(
+      t, [](const Transform& tr) { return (tr.*Get)().*Axis; },
+      [](Transform& tr, float v) {
+        Vec3 p = (tr.*Get)();
+        p.*Axis = v;
+        (tr.*Set)(p);
+      },
+      to, d);
+}
+
 float wrap180(float a) {
   a = std::fmod(a, 360.0f);
   if (a > 180) a -= 360;
@@ -573,6 +587,7 @@ Tween Tweens::To(std::function<Color()> get, std::function<void(Color)> set, Col
   return detail::makeValue<Color>(std::move(get), std::move(set), end, duration, target);
 }
 
+using detail::axisTween;
 using detail::onTransform;
 
 Tween Tweens::Move(Transform& t, Vec3 to, float d) {
@@ -580,68 +595,26 @@ Tween Tweens::Move(Transform& t, Vec3 to, float d) {
                            [](Transform& tr, Vec3 p) { tr.SetPosition(p); }, to, d);
 }
 Tween Tweens::MoveX(Transform& t, float to, float d) {
-  return onTransform<float>(
-      t, [](const Transform& tr) { return tr.Position().x; },
-      [](Transform& tr, float v) {
-        Vec3 p = tr.Position();
-        p.x = v;
-        tr.SetPosition(p);
-      },
-      to, d);
+  return axisTween<&Transform::Position, &Transform::SetPosition, &Vec3::x>(t, to, d);
 }
 Tween Tweens::MoveY(Transform& t, float to, float d) {
-  return onTransform<float>(
-      t, [](const Transform& tr) { return tr.Position().y; },
-      [](Transform& tr, float v) {
-        Vec3 p = tr.Position();
-        p.y = v;
-        tr.SetPosition(p);
-      },
-      to, d);
+  return axisTween<&Transform::Position, &Transform::SetPosition, &Vec3::y>(t, to, d);
 }
 Tween Tweens::MoveZ(Transform& t, float to, float d) {
-  return onTransform<float>(
-      t, [](const Transform& tr) { return tr.Position().z; },
-      [](Transform& tr, float v) {
-        Vec3 p = tr.Position();
-        p.z = v;
-        tr.SetPosition(p);
-      },
-      to, d);
+  return axisTween<&Transform::Position, &Transform::SetPosition, &Vec3::z>(t, to, d);
 }
 Tween Tweens::LocalMove(Transform& t, Vec3 to, float d) {
   return onTransform<Vec3>(t, [](const Transform& tr) { return tr.LocalPosition(); },
                            [](Transform& tr, Vec3 p) { tr.SetLocalPosition(p); }, to, d);
 }
 Tween Tweens::LocalMoveX(Transform& t, float to, float d) {
-  return onTransform<float>(
-      t, [](const Transform& tr) { return tr.LocalPosition().x; },
-      [](Transform& tr, float v) {
-        Vec3 p = tr.LocalPosition();
-        p.x = v;
-        tr.SetLocalPosition(p);
-      },
-      to, d);
+  return axisTween<&Transform::LocalPosition, &Transform::SetLocalPosition, &Vec3::x>(t, to, d);
 }
 Tween Tweens::LocalMoveY(Transform& t, float to, float d) {
-  return onTransform<float>(
-      t, [](const Transform& tr) { return tr.LocalPosition().y; },
-      [](Transform& tr, float v) {
-        Vec3 p = tr.LocalPosition();
-        p.y = v;
-        tr.SetLocalPosition(p);
-      },
-      to, d);
+  return axisTween<&Transform::LocalPosition, &Transform::SetLocalPosition, &Vec3::y>(t, to, d);
 }
 Tween Tweens::LocalMoveZ(Transform& t, float to, float d) {
-  return onTransform<float>(
-      t, [](const Transform& tr) { return tr.LocalPosition().z; },
-      [](Transform& tr, float v) {
-        Vec3 p = tr.LocalPosition();
-        p.z = v;
-        tr.SetLocalPosition(p);
-      },
-      to, d);
+  return axisTween<&Transform::LocalPosition, &Transform::SetLocalPosition, &Vec3::z>(t, to, d);
 }
 Tween Tweens::Scale(Transform& t, Vec3 to, float d) {
   return onTransform<Vec3>(t, [](const Transform& tr) { return tr.LocalScale(); },
@@ -649,34 +622,13 @@ Tween Tweens::Scale(Transform& t, Vec3 to, float d) {
 }
 Tween Tweens::Scale(Transform& t, float to, float d) { return Scale(t, Vec3{to, to, to}, d); }
 Tween Tweens::ScaleX(Transform& t, float to, float d) {
-  return onTransform<float>(
-      t, [](const Transform& tr) { return tr.LocalScale().x; },
-      [](Transform& tr, float v) {
-        Vec3 p = tr.LocalScale();
-        p.x = v;
-        tr.SetLocalScale(p);
-      },
-      to, d);
+  return axisTween<&Transform::LocalScale, &Transform::SetLocalScale, &Vec3::x>(t, to, d);
 }
 Tween Tweens::ScaleY(Transform& t, float to, float d) {
-  return onTransform<float>(
-      t, [](const Transform& tr) { return tr.LocalScale().y; },
-      [](Transform& tr, float v) {
-        Vec3 p = tr.LocalScale();
-        p.y = v;
-        tr.SetLocalScale(p);
-      },
-      to, d);
+  return axisTween<&Transform::LocalScale, &Transform::SetLocalScale, &Vec3::y>(t, to, d);
 }
 Tween Tweens::ScaleZ(Transform& t, float to, float d) {
-  return onTransform<float>(
-      t, [](const Transform& tr) { return tr.LocalScale().z; },
-      [](Transform& tr, float v) {
-        Vec3 p = tr.LocalScale();
-        p.z = v;
-        tr.SetLocalScale(p);
-      },
-      to, d);
+  return axisTween<&Transform::LocalScale, &Transform::SetLocalScale, &Vec3::z>(t, to, d);
 }
 Tween Tweens::Rotate(Transform& t, Vec3 to, float d, RotateMode mode) { return detail::makeRotate(t, to, d, mode, false); }
 Tween Tweens::LocalRotate(Transform& t, Vec3 to, float d, RotateMode mode) {
