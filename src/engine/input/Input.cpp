@@ -19,7 +19,7 @@ void ScriptedInputReset();
 namespace {
 
 struct Pending {
-  enum Kind { Button, Move, KeyEvent, Text, Scroll, Finger } kind = Move;
+  enum Kind { Button, Move, KeyEvent, Text, Scroll, Finger, FocusLost } kind = Move;
   int button = 0;
   bool down = false;
   Vec2 pos;
@@ -43,6 +43,7 @@ struct State {
   std::unordered_set<int> keysHeld, keysDown, keysUp;
   std::string typed;
   bool textEntry = false;
+  bool cancelled = false;
   bool mouseAsTouch = true;
   std::vector<Pending> pending;
   bool installed = false;
@@ -120,6 +121,10 @@ void onSdlEvent(const void* raw) {
       p.phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began : e.type == SDL_FINGERUP ? TouchPhase::Ended : TouchPhase::Moved;
       p.pos = {e.tfinger.x * static_cast<float>(Screen::Width()), (1 - e.tfinger.y) * static_cast<float>(Screen::Height())};
       break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event != SDL_WINDOWEVENT_FOCUS_LOST) return;
+      p.kind = Pending::FocusLost;
+      break;
     default:
       return;
   }
@@ -154,6 +159,7 @@ void frameStep() {
   s.keysUp.clear();
   s.typed.clear();
   s.scroll = 0;
+  s.cancelled = false;
   s.pointerAtFrameStart = s.pointer;
   std::erase_if(s.fingers, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Cancelled; });
   for (Touch& t : s.fingers) {
@@ -192,6 +198,17 @@ void frameStep() {
         break;
       case Pending::Scroll: s.scroll += p.steps; break;
       case Pending::Finger: applyFinger(s, p); break;
+      case Pending::FocusLost:
+        // Releases that happen while another window has focus never arrive: end everything now.
+        s.cancelled = true;
+        for (Touch& t : s.fingers) t.phase = TouchPhase::Cancelled;
+        for (int b = 0; b < 3; ++b) {
+          if (s.held[b]) s.up[b] = true;
+          s.held[b] = false;
+        }
+        for (int k : s.keysHeld) s.keysUp.insert(k);
+        s.keysHeld.clear();
+        break;
     }
   }
 
@@ -257,6 +274,7 @@ void Input::SetMouseActsAsTouch(bool on) { st().mouseAsTouch = on; }
 bool Input::KeyDown(Key k) { return st().keysDown.count(static_cast<int>(k)) != 0; }
 bool Input::KeyUp(Key k) { return st().keysUp.count(static_cast<int>(k)) != 0; }
 bool Input::KeyHeld(Key k) { return st().keysHeld.count(static_cast<int>(k)) != 0; }
+bool Input::PointerCancelled() { return st().cancelled; }
 bool Input::BackKeyDown() { return KeyDown(Key::Escape) || KeyDown(Key::Back); }
 
 const std::string& Input::TypedText() { return st().typed; }
@@ -304,6 +322,12 @@ void Input::InjectScroll(float steps) {
   p.steps = steps;
   st().pending.push_back(p);
 }
+void Input::InjectFocusLost() {
+  Pending p;
+  p.kind = Pending::FocusLost;
+  st().pending.push_back(p);
+}
+
 void Input::InjectTouch(std::int64_t fingerId, TouchPhase phase, Vec2 screen) {
   Pending p;
   p.kind = Pending::Finger;

@@ -59,6 +59,10 @@ class Input {
   static void InjectText(std::string utf8);
   static void InjectScroll(float steps);
   static void InjectTouch(std::int64_t fingerId, TouchPhase phase, Vec2 screen);
+  // True in the frame in which presses were cut off (focus lost): their releases are no taps.
+  static bool PointerCancelled();
+  // The window lost focus: touches are cancelled, held buttons and keys released.
+  static void InjectFocusLost();
 
   // Adds the Input-phase system (done when the module loads; idempotent).
   static void Install();

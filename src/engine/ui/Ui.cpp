@@ -156,7 +156,7 @@ void UiEvents::Step() {
       SetPressed(pr, false);
       s.pressed.Reset();
       pr->PointerUp(p, over);
-      if (over && pr->IsInteractable()) pr->PointerClick(p);
+      if (over && !Input::PointerCancelled() && pr->IsInteractable()) pr->PointerClick(p);
     }
   }
   if (float wheel = Input::ScrollDelta(); wheel != 0 && hit) {

@@ -157,3 +157,23 @@ TEST(ScriptedInput, BadScriptsAreRefusedWithTheEvent) {
 }
 
 }  // namespace
+
+namespace {
+TEST(Input, LosingFocusCancelsTouchesAndReleasesWhatIsHeld) {
+  PlayHarness play;
+  Input::InjectTouch(3, TouchPhase::Began, {10, 10});
+  Input::InjectKey(Key::LeftArrow, true);
+  play.PointerDown({10, 10});
+  play.RunFrames(2);
+  Input::InjectFocusLost();
+  play.RunFrames(1);
+  ASSERT_EQ(Input::TouchCount(), 1);
+  EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Cancelled);
+  EXPECT_TRUE(Input::ButtonUp(0));
+  EXPECT_FALSE(Input::ButtonHeld(0));
+  EXPECT_TRUE(Input::KeyUp(Key::LeftArrow));
+  EXPECT_FALSE(Input::KeyHeld(Key::LeftArrow));
+  play.RunFrames(1);
+  EXPECT_EQ(Input::TouchCount(), 0);
+}
+}  // namespace

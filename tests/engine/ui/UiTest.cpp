@@ -263,3 +263,20 @@ TEST(RenderDemo, ScriptedTapPressesTheButtonAndMovesTheControls) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(Controls, APressCutOffByLostFocusIsNoClick) {
+  SceneObject* o = Element("Ok", {0, 0}, {200, 100});
+  int clicks = 0;
+  o->Add<UiButton>()->onClick.Subscribe([&] { ++clicks; });
+  play.RunFrames(1);
+  play.PointerDown({960, 540});
+  play.RunFrames(1);
+  Input::InjectFocusLost();
+  play.RunFrames(1);
+  EXPECT_EQ(Ui::PressedElement(), nullptr);
+  EXPECT_EQ(clicks, 0);
+  play.Tap({960, 540});
+  EXPECT_EQ(clicks, 1);
+}
+}  // namespace
