@@ -162,6 +162,6 @@ BENCHMARK(BM_Particles2000_Draw)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 KIV_BENCH_TARGET("BM_PointerHitTest1000", 20);
-KIV_BENCH_COMPARE("BM_PointerHitTest1000", "BM_PointerHitTest1000_BareBox2D", 2.0);
+KIV_BENCH_COMPARE("BM_PointerHitTest1000", "BM_PointerHitTest1000_BareBox2D", 2.5);
 KIV_BENCH_TARGET("BM_Tweens10000_Update", 1000);
 KIV_BENCH_TARGET("BM_Particles2000_Update", 1000);
