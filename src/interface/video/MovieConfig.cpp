@@ -34,4 +34,16 @@ std::shared_ptr<MovieConfig> MovieConfig::Consume() {
 
 bool MovieConfig::Exists() { return lastInstance() != nullptr; }
 
+std::string MovieConfig::ToString() const {
+  auto flag = [](bool b) { return b ? "true" : "false"; };
+  std::string typeName = "NORMAL";
+  for (const auto& [name, value] : EnumEntries(static_cast<MovieType*>(nullptr)))
+    if (value == type) typeName = name;
+  return std::string("MovieConfig(targetMovie=") + targetMovie + ", targetScene=" + targetScene +
+         ", prevScene=" + prevScene + ", skipable=" + flag(skipable) + ", useLoadingScreen=" + flag(useLoadingScreen) +
+         ", showControlUI=" + flag(showControlUI) + ", showRestartAndContinue=" + flag(showRestartAndContinue) +
+         ", useActionListForNavigation=" + flag(useActionListForNavigation) + ", type=" + typeName +
+         ", hideBackButton=" + flag(hideBackButton) + ")";
+}
+
 }  // namespace KivUtils::Interface

@@ -30,6 +30,9 @@ class MovieConfig {
   static std::shared_ptr<MovieConfig> Consume();
   static bool Exists();
 
+  // "MovieConfig(targetMovie=logo.mp4, targetScene=Interface, ...)", for log lines.
+  std::string ToString() const;
+
   static std::shared_ptr<MovieConfig>& lastInstance();
 };
 
