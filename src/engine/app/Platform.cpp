@@ -4,10 +4,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <stdexcept>
 
 #include "engine/log/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Window.h"
 #include "engine/scene/Loop.h"
 #include "engine/time/Clock.h"
 
@@ -38,6 +42,11 @@ struct Services {
 Services& services() {
   static Services s;
   return s;
+}
+
+std::function<bool(const std::string&)>& urlOpener() {
+  static std::function<bool(const std::string&)> f;
+  return f;
 }
 
 }  // namespace
@@ -78,6 +87,7 @@ bool Platform::OpenURL(const std::string& url) {
     Log::Warning("PLATFORM: refusing to open \"" + url + "\": only web addresses are opened");
     return false;
   }
+  if (urlOpener()) return urlOpener()(url);
   std::vector<char*> argv{const_cast<char*>("xdg-open"), const_cast<char*>(url.c_str()), nullptr};
   pid_t pid = 0;
   if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv.data(), environ) != 0) {
@@ -90,9 +100,33 @@ bool Platform::OpenURL(const std::string& url) {
   return true;
 }
 
+void Platform::SetURLOpener(std::function<bool(const std::string&)> opener) { urlOpener() = std::move(opener); }
+
+void Platform::SetResolution(int width, int height, bool fullScreen) {
+  if (width <= 0 || height <= 0) {
+    Log::Warning("PLATFORM: refusing the resolution " + std::to_string(width) + "x" + std::to_string(height));
+    return;
+  }
+  if (!Window::IsOpen()) {
+    Screen::SetSizeWithoutWindow(width, height);
+    return;
+  }
+  if (!fullScreen) Window::SetFullScreen(false);
+  SDL_SetWindowSize(Window::Native(), width, height);
+  if (fullScreen) Window::SetFullScreen(true);
+}
+
+void Platform::CurrentResolution(int& width, int& height) {
+  width = Screen::Width();
+  height = Screen::Height();
+}
+
 void Platform::Quit() { Loop::RequestQuit(); }
 
-void Platform::ResetForTests() { st() = State{}; }
+void Platform::ResetForTests() {
+  st() = State{};
+  urlOpener() = nullptr;
+}
 
 void OnlineServices::Configure(DesktopOptions options) { services().options = options; }
 

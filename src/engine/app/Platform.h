@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,13 @@ class Platform {
   // Opens an http(s) address in the system browser; the address is one argument of the
   // opener, never part of a shell line. false when refused or the opener cannot start.
   static bool OpenURL(const std::string& url);
+  // Takes the checked addresses instead of the browser (tests); empty restores the browser.
+  static void SetURLOpener(std::function<bool(const std::string& url)> opener);
+
+  // The screen size in pixels and the full-screen flag; without a window (tests) the size is
+  // the one the cameras and canvases use.
+  static void SetResolution(int width, int height, bool fullScreen);
+  static void CurrentResolution(int& width, int& height);
 
   static void Quit();
   static void ResetForTests();

@@ -2,11 +2,13 @@
 
 #include "../navigation/FakeLoadingScreen.h"
 #include "PlayHarness.h"
+#include "TempFolder.h"
 #include "app/CustomMainGameScript.h"
 #include "app/GameSettings.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/Mixer.h"
 #include "engine/core/World.h"
+#include "engine/io/Paths.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Resources.h"
 #include "engine/scene/Scenes.h"
@@ -57,6 +59,7 @@ class Framing : public ::testing::Test {
     ActionList::ResetForTests();
     SoundManager::reset();
     Audio::Reset();
+    Paths::OverrideAssets(emptyAssets.Path());  // only the sounds a test provides
     realCheck = Navigator::ConnectivityChecking();
     Navigator::ConnectivityChecking() = [] { return false; };
     GameSettings::Intro = "c1i2";
@@ -88,6 +91,7 @@ class Framing : public ::testing::Test {
     ActionList::ResetForTests();
     SoundManager::reset();
     Resources::Clear();
+    Paths::ClearOverrides();
   }
   void withLoadingScreen() {
     Navigator::getInstance()->setLoadingScreenTemplate<KivTest::FakeLoadingScreen>(ObjectTemplate::FromText(
@@ -99,6 +103,7 @@ class Framing : public ::testing::Test {
   }
   std::size_t loads(const std::string& scene) { return h.Log().Count("Loading:" + scene); }
 
+  Testing::TempFolder emptyAssets;
   Testing::PlayHarness h;
   std::function<bool()> realCheck;
 };

@@ -1,0 +1,87 @@
+#include "interface/CustomInterfaceButton.h"
+
+#include "app/GameSettings.h"
+#include "engine/core/World.h"
+#include "engine/log/Log.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/Controls.h"
+#include "events/MouseEventSystem.h"
+#include "interface/MainInterface.h"
+#include "interface/navigation/Navigator.h"
+
+KIV_COMPONENT(KivUtils::Interface::CustomInterfaceButton);
+
+namespace KivUtils::Interface {
+
+using Events::MouseEventType;
+
+namespace {
+std::string trimmed(const std::string& s) {
+  const auto b = s.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) return {};
+  return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
+}
+}  // namespace
+
+void CustomInterfaceButton::OnStart() {
+  _mainInterface = Engine::World::FindComponent<MainInterface>();
+  if (auto* ui = Get<Engine::UiButton>()) {
+    ui->onClick.Subscribe([this] { ButtonEventSystem(&Object(), MouseEventType::CLICK); });
+    return;
+  }
+  const auto& children = Object().Children();
+  if (!children.empty()) _normalState = children[0].get();
+  if (children.size() > 1) _overState = children[1].get();
+  if (!_normalState)
+    Engine::Log::Warning("Normal state game object not found!");
+  else if (!_overState)
+    Engine::Log::Warning("Over state game object not found!");
+
+  Object().GetOrAdd<Events::MouseEventSystem>()->MouseEvent.Subscribe(this, &CustomInterfaceButton::ButtonEventSystem);
+
+  if (Object().Name().rfind("cap", 0) == 0) {
+    if (Engine::SceneObject* normal = _normalState.Get()) {
+      if (auto* sprite = normal->Get<Engine::SpriteRenderer>()) {
+        Engine::Color c = sprite->color;
+        c.a = 0;
+        sprite->color = c;
+        Engine::Tweens::FadeTo(sprite, 1.0f, 0.25f).SetEase(Engine::Ease::OutExpo);
+      }
+      Engine::Vec3 p = normal->transform.LocalPosition();
+      normal->transform.SetLocalPosition({p.x, -0.5f, p.z});
+      Engine::Tweens::LocalMoveY(normal->transform, 0.0f, 0.25f).SetEase(Engine::Ease::OutExpo);
+    }
+  }
+  Events::MouseEventProccessor::Instance()->captureMouseMouveEvents = true;
+}
+
+void CustomInterfaceButton::showOver(bool over) {
+  // Without a second look the normal one stays.
+  if (!_overState) return;
+  _overState->SetActive(over);
+  if (_normalState) _normalState->SetActive(!over);
+}
+
+void CustomInterfaceButton::ButtonEventSystem(Engine::SceneObject* target, MouseEventType type) {
+  switch (type) {
+    case MouseEventType::DOWN:
+    case MouseEventType::ENTER: showOver(true); return;
+    case MouseEventType::UP:
+    case MouseEventType::EXIT: showOver(false); return;
+    case MouseEventType::CLICK: break;
+    default: return;
+  }
+  if (!target || target->Name().rfind("cap", 0) != 0) return;
+  std::vector<int> xy = GameSettings::GetIntsFromString(target->Name());
+  if (xy.size() < 2) {
+    Engine::Log::Error("The game button " + target->Name() + " does not name a chapter and a game.");
+    return;
+  }
+  GameSettings::Intro = "c" + std::to_string(xy[0]) + "i" + std::to_string(xy[1]);
+  GameSettings::Game = trimmed(Object().Name());
+  Navigator::getInstance()->LoadLevel("Intro");
+}
+
+}  // namespace KivUtils::Interface

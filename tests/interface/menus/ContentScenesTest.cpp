@@ -1,0 +1,119 @@
+#include <filesystem>
+
+#include "MenuScenes.h"
+#include "app/CustomMainGameScript.h"
+#include "app/GameSettings.h"
+#include "data/SettingsFactory.h"
+#include "engine/core/World.h"
+#include "engine/io/Paths.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/ObjectTemplate.h"
+#include "engine/scene/Scenes.h"
+#include "interface/ActionList.h"
+#include "interface/BackgroundMusic.h"
+#include "interface/CapitolInterface.h"
+#include "interface/SettingsCanvas.h"
+#include "interface/navigation/LoadingScreen.h"
+#include "interface/navigation/Navigator.h"
+#include "sound/SoundManager.h"
+
+namespace KivTest {
+// A game that is won as soon as it is on screen.
+class InstantGame : public CustomMainGameScript {
+ protected:
+  void OnStart() override {
+    StartRoutine([](InstantGame* self) -> Engine::Routine {
+      co_await Engine::Until{[] { return !KivUtils::Interface::Navigator::getInstance()->isLoading(); }};
+      self->Die();
+    }(this));
+  }
+};
+}  // namespace KivTest
+KIV_COMPONENT(KivTest::InstantGame);
+
+using namespace Engine;
+using namespace KivUtils;
+using namespace KivUtils::Interface;
+
+namespace KivTest {
+namespace {
+
+// The scenes of the content folder, with the real loading screen.
+class ContentScenes : public MenuTest {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(std::filesystem::path(KIV_ASSETS_DIR) / "scenes" / "Interface.scene.json"))
+      GTEST_SKIP() << "content not built";
+    MenuTest::SetUp();
+    Paths::OverrideAssets(KIV_ASSETS_DIR);
+    for (const char* s : {"Interface", "Intro", "Interface_Capitol"}) Scenes::Unregister(s);
+    Navigator::getInstance()->setLoadingScreenTemplate<LoadingScreen>(ObjectTemplate::Find("LoadingScreen"));
+    Scenes::RegisterText("cap1game2", R"({"objects": [{"name": "Game", "components": [{"type": "InstantGame"}]}]})");
+  }
+  void TearDown() override {
+    MenuTest::TearDown();
+    Paths::ClearOverrides();
+  }
+};
+
+TEST_F(ContentScenes, EveryFramingSceneBuildsCleanly) {
+  for (const char* s : {"Interface", "Intro", "Outro", "Interface_Capitol", "DifficultySelector"}) {
+    h.Log().Clear();
+    ASSERT_TRUE(h.LoadScene(s)) << s;
+    h.RunFrames(3);
+    EXPECT_EQ(h.Log().CountLevel(LogLevel::Warning), 0u) << s << ": " << ::testing::PrintToString(h.Log().Lines(LogLevel::Warning));
+    for (const auto& line : h.Log().Lines(LogLevel::Error))
+      EXPECT_NE(line.find("chapter screen has no chapter"), std::string::npos) << s << ": " << line;
+  }
+}
+
+TEST_F(ContentScenes, FromTheMenuThroughAGameAndBack) {
+  Data::SettingsFactory::Settings()->playedIntro(true);
+  Navigator::getInstance()->LoadLevel("Interface");
+  ASSERT_TRUE(Reach("Interface"));
+  auto* music = World::FindComponent<BackgroundMusic>();
+  ASSERT_NE(music, nullptr);
+  ASSERT_NE(music->Playing(), nullptr);
+  EXPECT_EQ(music->Playing()->Sound()->ParentLayer()->Name(), "BACKGROUND");
+
+  // The settings panel opens and closes with taps.
+  ASSERT_TRUE(h.TapObject("Settings"));
+  auto* panel = World::FindComponent<SettingsCanvas>(true);
+  ASSERT_TRUE(panel->IsShown());
+  EXPECT_FALSE(World::FindPath("SettingsCanvas/Panel/Reset")->ActiveSelf());
+  ASSERT_TRUE(h.TapObject("SettingsCanvas/Panel/Apply"));
+  h.RunSeconds(0.3);
+  EXPECT_FALSE(panel->IsShown());
+
+  ASSERT_TRUE(h.TapObject("Games/cap1game2/Normal"));
+  EXPECT_EQ(GameSettings::Intro, "c1i2");
+  ASSERT_TRUE(Reach("Intro"));
+  EXPECT_TRUE(World::FindPath("Pictures/Cap1/G2")->ActiveSelf());
+  ASSERT_TRUE(Reach("cap1game2")) << "after the spoken introduction";
+  ASSERT_TRUE(Reach("Outro"));
+  auto voice = Sound::SoundManager::getInstance()->getAudibleSoundsByLayer("VOICE");
+  ASSERT_EQ(voice.size(), 1u);
+  EXPECT_EQ(voice[0]->Name(), "c1o2");
+  ASSERT_TRUE(h.TapObject("Replay"));
+  ASSERT_TRUE(Reach("cap1game2"));
+  ASSERT_TRUE(Reach("Outro"));
+  ASSERT_TRUE(h.TapObject("Continue"));
+  EXPECT_TRUE(Reach("Interface"));
+  EXPECT_EQ(Loads("Intro"), 1u);
+}
+
+TEST_F(ContentScenes, ChapterScreenHighlightsTheCurrentAction) {
+  ActionList::currentChapterIndex() = ActionList::AddCapitol({{ActionType::MOVIE, "cap1part1", ActionSubType::PART},
+                                                              {ActionType::GAME, "cap1game1", ActionSubType::NONE},
+                                                              {ActionType::MOVIE, "cap1part2", ActionSubType::PART}});
+  ActionList::currentChapter()->currentIndex = 1;
+  ASSERT_TRUE(h.LoadScene("Interface_Capitol"));
+  h.RunFrames(2);
+  auto* screen = World::FindComponent<CapitolInterface>();
+  ASSERT_NE(screen->ActiveELement(), nullptr);
+  EXPECT_EQ(screen->ActiveELement()->Name(), "2");
+  EXPECT_TRUE(World::FindPath("Indicator/Game")->ActiveSelf());
+}
+
+}  // namespace
+}  // namespace KivTest
