@@ -1,15 +1,16 @@
 #include "data/SaveDataManager.h"
 
-#include <charconv>
 #include <cmath>
 #include <stdexcept>
 
+#include "common/StringUtils.h"
 #include "data/SettingsFactory.h"
 #include "engine/render/Window.h"
 #include "logging/KIVLogger.h"
 
 namespace KivUtils::Data {
 using Common::Resolution;
+using Common::StringUtils;
 using Common::Logging::KIVLogger;
 
 namespace {
@@ -17,30 +18,6 @@ namespace {
 std::unique_ptr<SaveDataManager>& holder() {
   static std::unique_ptr<SaveDataManager> h;
   return h;
-}
-
-bool parsesAsInt(const std::string& text) {
-  std::string_view t = text;
-  while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
-  while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
-  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
-  int v = 0;
-  auto r = std::from_chars(t.data(), t.data() + t.size(), v);
-  return !t.empty() && r.ec == std::errc() && r.ptr == t.data() + t.size();
-}
-
-// Width + "x" + height; exactly one lower-case x and two whole numbers, neither -1.
-std::string resolutionToString(Resolution r) { return std::to_string(r.width) + "x" + std::to_string(r.height); }
-
-Resolution stringToResolution(const std::string& rez) {
-  auto fail = [] { return std::invalid_argument("Input string was in wrong format, accaptable format is for ex. 1024x768"); };
-  auto x = rez.find('x');
-  if (x == std::string::npos || rez.find('x', x + 1) != std::string::npos) throw fail();
-  std::string w = rez.substr(0, x), h = rez.substr(x + 1);
-  if (!parsesAsInt(w) || !parsesAsInt(h)) throw fail();
-  Resolution r{DataNode::ParseInt(w), DataNode::ParseInt(h)};
-  if (r.width == -1 || r.height == -1) throw fail();
-  return r;
 }
 
 }  // namespace
@@ -79,7 +56,7 @@ SaveDataManager::SaveDataManager() {
   saveFile = std::make_unique<SaveFile>(names.first, names.second);
   if (saveFile->IsNewSaveFile()) {
     SaveFile& f = *saveFile;
-    f[NameOf(SettingsType::RESOLUTION)] = resolutionToString(getActualCurrentResolution());
+    f[NameOf(SettingsType::RESOLUTION)] = StringUtils::resolutionToString(getActualCurrentResolution());
     f[NameOf(SettingsType::BACKGROUND_VOLUME)] = 0.126f;
     f[NameOf(SettingsType::SFX_VOLUME)] = 0.7f;
     f[NameOf(SettingsType::VOICE_VOLUME)] = 1.0f;
@@ -168,9 +145,9 @@ void SaveDataManager::MobileVideoPlaybackMode(int v) {
   applySettingsChange(SettingsType::MOBILE_VIDEO_PLAYBACK_MODE);
 }
 
-Resolution SaveDataManager::resolution() { return stringToResolution((*saveFile)[NameOf(SettingsType::RESOLUTION)].Text()); }
+Resolution SaveDataManager::resolution() { return StringUtils::stringToResolution((*saveFile)[NameOf(SettingsType::RESOLUTION)].Text()); }
 void SaveDataManager::resolution(Resolution v) {
-  (*saveFile)[NameOf(SettingsType::RESOLUTION)] = resolutionToString(v);
+  (*saveFile)[NameOf(SettingsType::RESOLUTION)] = StringUtils::resolutionToString(v);
   applySettingsChange(SettingsType::RESOLUTION);
 }
 
@@ -215,7 +192,7 @@ Resolution SaveDataManager::getActualCurrentResolution() {
 void SaveDataManager::SetCustomValue(const std::string& name, const std::optional<CustomValue>& value) {
   if (SettingsTypeNamed(name))
     throw std::invalid_argument("Invalid custom flag name, cannot be the same as a flag name defined in SettingsType!");
-  if (parsesAsInt(name)) throw std::invalid_argument("Custom flag name cannot be number.");
+  if (StringUtils::isInt(name)) throw std::invalid_argument("Custom flag name cannot be number.");
   if (!value) throw std::invalid_argument("Invalid type for custom flag, it can be string, int, bool or float!");
   auto member = (*saveFile)[name];
   std::visit([&](const auto& v) { member = v; }, *value);

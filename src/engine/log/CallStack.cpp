@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <unordered_map>
 
 namespace Engine {
 namespace {
@@ -49,13 +51,47 @@ int frameFound(void* data, std::uintptr_t pc, const char* filename, int lineno, 
   return 0;
 }
 
+int pcFound(void* data, std::uintptr_t pc) {
+  if (pc != 0 && pc != UINTPTR_MAX) static_cast<std::vector<std::uintptr_t>*>(data)->push_back(pc);
+  return 0;
+}
+
+// Naming a frame reads debug information and costs far more than walking the stack, so each
+// code address is named once (with the frames inlined into it) and remembered.
+struct Names {
+  std::mutex mutex;
+  std::unordered_map<std::uintptr_t, std::vector<std::string>> byPc;
+};
+
+Names& names() {
+  static auto* n = new Names();  // used from any thread until the very end
+  return *n;
+}
+
+const std::vector<std::string>& framesAt(std::uintptr_t pc) {
+  Names& n = names();
+  {
+    std::lock_guard lock(n.mutex);
+    if (auto it = n.byPc.find(pc); it != n.byPc.end()) return it->second;
+  }
+  std::vector<std::string> frames;
+  backtrace_pcinfo(state(), pc, frameFound, ignoreError, &frames);
+  std::lock_guard lock(n.mutex);
+  return n.byPc.emplace(pc, std::move(frames)).first->second;
+}
+
 }  // namespace
 
 std::vector<std::string> CallStack::Capture(int skip) {
   std::vector<std::string> frames;
   backtrace_state* s = state();
   if (!s) return frames;
-  backtrace_full(s, 0, frameFound, ignoreError, &frames);
+  std::vector<std::uintptr_t> pcs;
+  backtrace_simple(s, 0, pcFound, ignoreError, &pcs);
+  for (auto pc : pcs) {
+    const auto& named = framesAt(pc);
+    frames.insert(frames.end(), named.begin(), named.end());
+  }
   // By name rather than by count: inlining changes how many frames the capture takes.
   std::erase_if(frames, [](const std::string& f) { return f.rfind("at Engine::CallStack::", 0) == 0; });
   if (skip > 0) frames.erase(frames.begin(), frames.begin() + std::min<std::size_t>(frames.size(), static_cast<std::size_t>(skip)));
