@@ -259,3 +259,50 @@ TEST_F(SaveFileTest, DocumentsFolderLayerWritesInTheBackground) {
   EXPECT_EQ(reports.load(), 2);
   EXPECT_FALSE(result.load());
 }
+
+TEST_F(SaveFileTest, DamagedStoredTextNeverGivesAnythingButADocumentOrAnError) {
+  // The preferences-store layer reads from memory, so every variant is cheap to try.
+  IO::FallbackSaveFileIO prefs;
+  const std::string stored = crypto.Encrypt(R"({"BACKGROUND_VOLUME":"0.126", "PLAYED_INTRO":"false", "NAME":"Ana"})");
+  std::vector<std::string> variants;
+  for (std::size_t n = 0; n < stored.size(); ++n) variants.push_back(stored.substr(0, n));
+  for (std::size_t i = 0; i < stored.size(); ++i)
+    for (int bit = 0; bit < 8; ++bit) {
+      std::string v = stored;
+      v[i] = static_cast<char>(v[i] ^ (1 << bit));
+      variants.push_back(v);
+    }
+  variants.push_back(crypto.Encrypt(std::string(1 << 20, '[')));
+  variants.push_back(crypto.Encrypt("{\"a\":\"" + std::string(1 << 22, 'x') + "\"}"));
+  std::size_t read = 0;
+  for (const auto& v : variants) {
+    Engine::Preferences::SetString("s", v);
+    try {
+      if (!DataNode::Parse(prefs.ReadFile("", "s", true))->IsObject()) FAIL() << "a non-document was returned";
+      ++read;
+    } catch (const std::exception&) {
+    }
+  }
+  // Truncations never read; a flipped bit only reads where it lands inside a value's text.
+  EXPECT_LT(read, variants.size() / 10);
+}
+
+TEST_F(SaveFileTest, OversizedCopiesAreRefusedUnread) {
+  PutFile("s", std::string(IO::AndroidSaveFileIO::MaxStoredSize + 1, 'A'));
+  PutPref("s", crypto.Encrypt(docB));
+  Engine::Preferences::Unload();
+  SaveFile f("folder", "s");
+  EXPECT_EQ(f.CurSaveFile->ToString(), docB);
+  EXPECT_TRUE(log.Has(LogLevel::Warning, "Failed to read SaveFile s using AndroidSaveFileIO."));
+}
+
+TEST_F(SaveFileTest, DebugSaveFilesLogThroughTheFrontWithTheirTag) {
+  using KivUtils::Common::Logging::KIVLogger;
+  PutFile("s", "garbage");
+  SaveFile f("folder", "s", true, false, nullptr, true);
+  EXPECT_TRUE(log.Has(LogLevel::Warning, "[SAVE_FILE] Failed to read SaveFile s using AndroidSaveFileIO."));
+  EXPECT_TRUE(log.Has(LogLevel::Info, "[SAVE_FILE] Flushing save file s"));
+  auto general = Engine::Files::Read(KIVLogger::GetFileLogger()->GetDefaultFileWriter()->FullFilePath());
+  ASSERT_TRUE(general);
+  EXPECT_NE(general->find("[WARNING][SAVE_FILE] Failed to read SaveFile s using AndroidSaveFileIO."), std::string::npos);
+}
