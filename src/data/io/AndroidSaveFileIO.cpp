@@ -23,13 +23,7 @@ bool AndroidSaveFileIO::SaveFileExists(const std::string&, const std::string& fi
 
 std::string AndroidSaveFileIO::ReadFile(const std::string&, const std::string& fileName, bool encrypted) {
   auto path = PathOf(fileName);
-  std::error_code ec;
-  auto size = std::filesystem::file_size(path, ec);
-  if (!ec && size > MaxStoredSize) throw std::runtime_error("Save file " + path.string() + " is too large");
-  auto text = Engine::Files::Read(path);
-  if (!text) throw std::runtime_error("Could not read " + path.string());
-  if (!encrypted) return *text;
-  return DecryptVerified(*text, "Could not parse data");
+  return ReadStoredFile(path, encrypted, "Could not parse data");
 }
 
 void AndroidSaveFileIO::WriteFile(const std::string&, const std::string& fileName, const std::string& data, bool encrypted) {

@@ -49,13 +49,7 @@ bool StandaloneSaveFileIO::SaveFileExists(const std::string& folderName, const s
 
 std::string StandaloneSaveFileIO::ReadFile(const std::string& folderName, const std::string& fileName, bool encrypted) {
   auto path = PathOf(folderName, fileName);
-  std::error_code ec;
-  auto size = std::filesystem::file_size(path, ec);
-  if (!ec && size > MaxStoredSize) throw std::runtime_error("Save file " + path.string() + " is too large");
-  auto text = Engine::Files::Read(path);
-  if (!text) throw std::runtime_error("Could not read " + path.string());
-  if (!encrypted) return *text;
-  return DecryptVerified(*text, "Cpuld not parse data");
+  return ReadStoredFile(path, encrypted, "Cpuld not parse data");
 }
 
 void StandaloneSaveFileIO::WriteFile(const std::string& folderName, const std::string& fileName, const std::string& data,

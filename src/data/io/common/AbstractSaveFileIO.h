@@ -1,9 +1,12 @@
 #pragma once
+#include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 #include "data/DataNode.h"
 #include "data/io/common/ISaveFileIO.h"
+#include "engine/io/Files.h"
 
 namespace KivUtils::Data::IO::Common {
 
@@ -34,6 +37,16 @@ class AbstractSaveFileIO : public ISaveFileIO {
     std::string twice = crypto.Decrypt(once);
     if (TryVerify(twice)) return twice;
     throw std::runtime_error(failMessage);
+  }
+
+  // The whole file, decrypted as above when asked; read errors throw.
+  std::string ReadStoredFile(const std::filesystem::path& path, bool encrypted, const char* failMessage) {
+    std::error_code ec;
+    auto size = std::filesystem::file_size(path, ec);
+    if (!ec && size > MaxStoredSize) throw std::runtime_error("Save file " + path.string() + " is too large");
+    auto text = Engine::Files::Read(path);
+    if (!text) throw std::runtime_error("Could not read " + path.string());
+    return encrypted ? DecryptVerified(*text, failMessage) : *text;
   }
 
   void RaiseWriteComplete(bool success) {
