@@ -139,6 +139,7 @@ TEST_F(Framing, BackWhileTheIntroductionSpeaksReturnsToTheMenuAndTheGameNeverOpe
 }
 
 TEST_F(Framing, WithoutItsLineTheIntroWaitsForTheSkipButton) {
+  GameSettings::Intro = "c9i99";  // a line the content build never makes
   h.LoadScene("Intro");
   h.RunSeconds(2);
   EXPECT_TRUE(h.Log().Has(LogLevel::Error, "Failed to load audio clip from Resources."));
