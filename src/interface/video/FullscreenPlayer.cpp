@@ -276,29 +276,26 @@ void FullscreenPlayer::Play() {
     return;
   }
   mediaPlayer->Play();
-  if (config && config->showControlUI) {
-    showButton(pauseButton.Get(), true);
-    showButton(playButton.Get(), false);
-  }
+  showTransport(true);
 }
 
 void FullscreenPlayer::Pause() {
   if (!checkVideo()) return;
   mediaPlayer->Pause();
-  if (config && config->showControlUI) {
-    showButton(pauseButton.Get(), false);
-    showButton(playButton.Get(), true);
-  }
+  showTransport(false);
 }
 
 void FullscreenPlayer::Stop() {
   if (!checkVideo()) return;
   mediaPlayer->Stop();
   UnloadCurrentVideo();
-  if (config && config->showControlUI) {
-    showButton(pauseButton.Get(), false);
-    showButton(playButton.Get(), true);
-  }
+  showTransport(false);
+}
+
+void FullscreenPlayer::showTransport(bool playing) {
+  if (!config || !config->showControlUI) return;
+  showButton(pauseButton.Get(), playing);
+  showButton(playButton.Get(), !playing);
 }
 
 void FullscreenPlayer::SetControlUIVisibility(bool state) {

@@ -109,6 +109,7 @@ class FullscreenPlayer : public Engine::Component {
   // this scene (it refuses loads until then).
   void whenNavigatorIdle(std::function<void()> fn);
   void showButton(Engine::Component* button, bool visible);
+  void showTransport(bool playing);  // pause while playing, play otherwise (with the control UI)
 
   // Each LoadVideo starts a new request; a copy answering an older one is dropped.
   std::uint64_t request_ = 0;

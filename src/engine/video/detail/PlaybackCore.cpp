@@ -154,6 +154,16 @@ void PlaybackCore::Seek(double seconds) {
   cv_.notify_all();
 }
 
+bool PlaybackCore::nextPacket(PacketQueue& queue, std::unique_lock<std::mutex>& lk, QueuedPacket& out) {
+  cv_.wait(lk, [&] { return stop_ || !queue.items.empty(); });
+  if (stop_) return false;
+  out = std::move(queue.items.front());
+  queue.items.pop_front();
+  if (out.packet) queue.bytes -= static_cast<std::size_t>(out.packet->size);
+  cv_.notify_all();  // the reader may go on
+  return true;
+}
+
 // --- pictures ----------------------------------------------------------------------------------
 std::unique_ptr<VideoFrame> PlaybackCore::takeBuffer() {
   if (pool_.empty()) return std::make_unique<VideoFrame>();
@@ -175,12 +185,8 @@ void PlaybackCore::pictureMain() {
   double lastEnd = 0;
   std::unique_lock lk(m_);
   while (!stop_) {
-    cv_.wait(lk, [&] { return stop_ || !pictures_.items.empty(); });
-    if (stop_) break;
-    QueuedPacket qp = std::move(pictures_.items.front());
-    pictures_.items.pop_front();
-    if (qp.packet) pictures_.bytes -= static_cast<std::size_t>(qp.packet->size);
-    cv_.notify_all();
+    QueuedPacket qp;
+    if (!nextPacket(pictures_, lk, qp)) break;
     if (qp.serial != serial_) continue;
     const bool fresh = qp.serial != decoding;
     if (fresh) {
@@ -309,12 +315,8 @@ void PlaybackCore::soundMain() {
   double start = 0;
   std::unique_lock lk(m_);
   while (!stop_) {
-    cv_.wait(lk, [&] { return stop_ || !sounds_.items.empty(); });
-    if (stop_) break;
-    QueuedPacket qp = std::move(sounds_.items.front());
-    sounds_.items.pop_front();
-    if (qp.packet) sounds_.bytes -= static_cast<std::size_t>(qp.packet->size);
-    cv_.notify_all();
+    QueuedPacket qp;
+    if (!nextPacket(sounds_, lk, qp)) break;
     if (qp.serial != serial_) continue;
     const bool fresh = qp.serial != decoding;
     if (fresh) start = serialStart_;

@@ -83,6 +83,8 @@ class PlaybackCore {
   void pictureMain();
   void soundMain();
   bool queuesFull() const;
+  // Waits for the next packet of a queue (lock held); false once stopping.
+  bool nextPacket(PacketQueue& queue, std::unique_lock<std::mutex>& lk, QueuedPacket& out);
   void dropStaleFrames();
   bool pushSound(const AudioChunk& chunk, std::uint64_t serial, std::unique_lock<std::mutex>& lk);
   std::unique_ptr<VideoFrame> takeBuffer();
