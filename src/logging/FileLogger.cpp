@@ -11,8 +11,10 @@ FileLogger::~FileLogger() = default;
 
 bool FileLogger::hasWriterOfType(const std::type_info& type) const {
   for (const auto& [tag, writers] : WritersByTags)
-    for (const auto& w : writers)
-      if (typeid(*w) == type) return true;
+    for (const auto& w : writers) {
+      const LogFileWriter& writer = *w;
+      if (typeid(writer) == type) return true;
+    }
   return false;
 }
 

@@ -116,7 +116,10 @@ bool FileLogger::RemoveWriter() {
     bool removed = false;
     for (auto it = WritersByTags.begin(); it != WritersByTags.end();) {
       auto& writers = it->second;
-      auto w = std::find_if(writers.begin(), writers.end(), [](const auto& p) { return typeid(*p) == typeid(T); });
+      auto w = std::find_if(writers.begin(), writers.end(), [](const auto& p) {
+        const LogFileWriter& writer = *p;
+        return typeid(writer) == typeid(T);
+      });
       if (w != writers.end()) {
         writers.erase(w);
         removed = true;
