@@ -1,8 +1,8 @@
 #include "interface/TextLinkHandler.h"
 
 #include "data/Endpoints.h"
-#include "engine/app/Platform.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "interface/SiteButton.h"
 
 KIV_COMPONENT(KivUtils::Interface::TextLinkHandler);
 
@@ -17,7 +17,7 @@ void TextLinkHandler::PointerClick(Engine::Vec2 screen) {
   if (!label) return;
   const std::string link = label->LinkAt(Engine::Vec3{screen.x, screen.y, 0});
   if (link.empty() || link.rfind(LinkID, 0) != 0) return;
-  Engine::Platform::OpenURL(URL);
+  SiteButton::OpenGuarded(URL);
 }
 
 }  // namespace KivUtils::Interface

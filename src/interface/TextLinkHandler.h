@@ -8,7 +8,8 @@
 
 namespace KivUtils::Interface {
 
-// On a UI text label: a tap on a link whose ID starts with LinkID opens URL in the browser.
+// On a UI text label: a tap on a link whose ID starts with LinkID opens URL in the browser, behind
+// the parent gate.
 class TextLinkHandler : public Engine::UiSelectable {
  public:
   std::string LinkID = "SUPPORT_LINK_ID";

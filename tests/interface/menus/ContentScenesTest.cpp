@@ -1,5 +1,6 @@
 #include <filesystem>
 
+#include "../../engine/render/RenderTestSupport.h"
 #include "MenuScenes.h"
 #include "app/CustomMainGameScript.h"
 #include "app/GameSettings.h"
@@ -12,6 +13,7 @@
 #include "interface/ActionList.h"
 #include "interface/BackgroundMusic.h"
 #include "interface/CapitolInterface.h"
+#include "interface/ParentGate.h"
 #include "interface/SettingsCanvas.h"
 #include "interface/navigation/LoadingScreen.h"
 #include "interface/navigation/Navigator.h"
@@ -45,6 +47,9 @@ class ContentScenes : public MenuTest {
     if (!std::filesystem::exists(std::filesystem::path(KIV_ASSETS_DIR) / "scenes" / "Interface.scene.json"))
       GTEST_SKIP() << "content not built";
     MenuTest::SetUp();
+    // Drawn frames: links in labels are found where they were drawn.
+    window = std::make_unique<Testing::HiddenWindow>(1280, 720);
+    FrameRenderer::Install();
     Paths::OverrideAssets(KIV_ASSETS_DIR);
     for (const char* s : {"Interface", "Intro", "Interface_Capitol"}) Scenes::Unregister(s);
     Navigator::getInstance()->setLoadingScreenTemplate<LoadingScreen>(ObjectTemplate::Find("LoadingScreen"));
@@ -52,8 +57,10 @@ class ContentScenes : public MenuTest {
   }
   void TearDown() override {
     MenuTest::TearDown();
+    window.reset();
     Paths::ClearOverrides();
   }
+  std::unique_ptr<Testing::HiddenWindow> window;
 };
 
 TEST_F(ContentScenes, EveryFramingSceneBuildsCleanly) {
@@ -81,6 +88,16 @@ TEST_F(ContentScenes, FromTheMenuThroughAGameAndBack) {
   auto* panel = World::FindComponent<SettingsCanvas>(true);
   ASSERT_TRUE(panel->IsShown());
   EXPECT_FALSE(World::FindPath("SettingsCanvas/Panel/Reset")->ActiveSelf());
+  // The support link asks the parent gate first.
+  ASSERT_TRUE(h.TapObject("SettingsCanvas/Panel/Help"));
+  auto* gate = World::FindComponent<ParentGate>(true);
+  ASSERT_TRUE(gate->IsShown());
+  const int answer = gate->ExpectedAnswer();
+  ASSERT_TRUE(h.TapObject("ParentGate/Panel/D" + std::to_string(answer / 10)));
+  ASSERT_TRUE(h.TapObject("ParentGate/Panel/D" + std::to_string(answer % 10)));
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_NE(opened[0].find("/index.php?page=support#1"), std::string::npos);
+  EXPECT_TRUE(panel->IsShown());
   ASSERT_TRUE(h.TapObject("SettingsCanvas/Panel/Apply"));
   h.RunSeconds(0.3);
   EXPECT_FALSE(panel->IsShown());
