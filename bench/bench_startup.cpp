@@ -1,0 +1,68 @@
+// Start-up: the app from process start to its first drawn frame of the start-up scene, beside a
+// bare SDL2 program that opens a window and draws one frame. Both run headless and quit.
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Compare.h"
+#include "engine/io/Paths.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool runOnce(const fs::path& program, std::vector<std::string> args) {
+  std::vector<char*> argv;
+  std::string p = program.string();
+  argv.push_back(p.data());
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, p.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void prepareEnvironment() {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  // The app's log and save files go to a scratch folder, not the user's.
+  static const fs::path data = fs::temp_directory_path() / ("kiv-bench-data-" + std::to_string(::getpid()));
+  fs::create_directories(data);
+  setenv("XDG_DATA_HOME", data.c_str(), 1);
+}
+
+void BM_Startup_AppToFirstFrame(benchmark::State& state) {
+  prepareEnvironment();
+  fs::path app = Engine::Paths::ExecutableDir().parent_path() / "kiv";
+  if (!fs::exists(app)) {
+    state.SkipWithError("the kiv executable is not built beside the benchmarks");
+    return;
+  }
+  for (auto _ : state)
+    if (!runOnce(app, {"--headless", "--frames", "1"})) state.SkipWithError("kiv did not start");
+}
+BENCHMARK(BM_Startup_AppToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+void BM_Startup_EmptySdlWindow(benchmark::State& state) {
+  prepareEnvironment();
+  fs::path program = Engine::Paths::ExecutableDir() / "kiv_empty_window";
+  for (auto _ : state)
+    if (!runOnce(program, {})) state.SkipWithError("the reference program did not run");
+}
+BENCHMARK(BM_Startup_EmptySdlWindow)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+KIV_BENCH_TARGET("BM_Startup_AppToFirstFrame/iterations:10/real_time", 250000);
+KIV_BENCH_COMPARE("BM_Startup_AppToFirstFrame/iterations:10/real_time", "BM_Startup_EmptySdlWindow/iterations:10/real_time",
+                  1.7);
+
+}  // namespace
