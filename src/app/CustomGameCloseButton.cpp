@@ -3,7 +3,7 @@
 #include "engine/input/Input.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "events/MouseEventSystem.h"
-#include "interface/navigation/Navigator.h"
+#include "app/SceneExit.h"
 
 KIV_COMPONENT(CustomGameCloseButton);
 
@@ -19,9 +19,4 @@ void CustomGameCloseButton::clicked(Engine::SceneObject*, KivUtils::Events::Mous
   if (type == KivUtils::Events::MouseEventType::CLICK) DoExit();
 }
 
-void CustomGameCloseButton::DoExit() {
-  auto* navigator = KivUtils::Interface::Navigator::getInstance();
-  if (!canExit || navigator->isLoading()) return;
-  canExit = false;
-  navigator->LoadLevel("Interface");
-}
+void CustomGameCloseButton::DoExit() { LeaveSceneOnce(canExit, "Interface"); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/GameSettings.h"
+#include "app/SceneExit.h"
 #include "engine/log/Log.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Resources.h"
@@ -73,15 +74,9 @@ void Intro::DoBack(Engine::SceneObject*, MouseEventType type) {
 }
 
 void Intro::leaveFor(const std::string& scene) {
-  auto* navigator = KivUtils::Interface::Navigator::getInstance();
-  // A tap while this scene is still being revealed would be refused by the navigator: ignore it
-  // rather than use up the one exit.
-  if (!_canClick || navigator->isLoading()) return;
-  _canClick = false;
-  if (_soundManager) {
+  LeaveSceneOnce(_canClick, scene, [this] {
+    if (!_soundManager) return;
     _soundManager->StopAll();
     _soundManager->CleanUp();
-  }
-  // A scene that does not exist is refused too; the child can still go back.
-  if (!navigator->LoadLevel(scene)) _canClick = true;
+  });
 }

@@ -1,12 +1,12 @@
 #include "app/Outro.h"
 
 #include "app/GameSettings.h"
+#include "app/SceneExit.h"
 #include "engine/log/Log.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Resources.h"
 #include "events/MouseEventProccessor.h"
 #include "events/MouseEventSystem.h"
-#include "interface/navigation/Navigator.h"
 
 KIV_COMPONENT(Outro);
 
@@ -48,10 +48,4 @@ void Outro::Continue(Engine::SceneObject*, MouseEventType type) {
   if (type == MouseEventType::CLICK) leaveFor("Interface");
 }
 
-void Outro::leaveFor(const std::string& scene) {
-  auto* navigator = KivUtils::Interface::Navigator::getInstance();
-  // Taps while this scene is still being revealed would be refused: keep the one exit for later.
-  if (!_canClick || navigator->isLoading()) return;
-  _canClick = false;
-  if (!navigator->LoadLevel(scene)) _canClick = true;
-}
+void Outro::leaveFor(const std::string& scene) { LeaveSceneOnce(_canClick, scene); }

@@ -75,9 +75,7 @@ TEST_F(ContentScenes, EveryFramingSceneBuildsCleanly) {
 }
 
 TEST_F(ContentScenes, FromTheMenuThroughAGameAndBack) {
-  Data::SettingsFactory::Settings()->playedIntro(true);
-  Navigator::getInstance()->LoadLevel("Interface");
-  ASSERT_TRUE(Reach("Interface"));
+  OpenMenu();
   auto* music = World::FindComponent<BackgroundMusic>();
   ASSERT_NE(music, nullptr);
   ASSERT_NE(music->Playing(), nullptr);

@@ -42,10 +42,7 @@ class PlayedIntro : public MenuTest {
  protected:
   void SetUp() override {
     MenuTest::SetUp();
-    settings().playedIntro(true);
-    Navigator::getInstance()->LoadLevel("Interface");
-    ASSERT_TRUE(Reach("Interface"));
-    h.RunFrames(2);
+    OpenMenu();
   }
 };
 

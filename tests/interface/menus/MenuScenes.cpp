@@ -212,6 +212,13 @@ bool MenuTest::Reach(const std::string& scene) {
       "the scene " + scene);
 }
 
+void MenuTest::OpenMenu() {
+  Data::SettingsFactory::Settings()->playedIntro(true);
+  Interface::Navigator::getInstance()->LoadLevel("Interface");
+  ASSERT_TRUE(Reach("Interface"));
+  h.RunFrames(2);
+}
+
 bool MenuTest::WorldCapture() const { return Events::MouseEventProccessor::Instance()->captureEvents(); }
 
 }  // namespace KivTest

@@ -28,6 +28,8 @@ class MenuTest : public ::testing::Test {
   // As after a restart of the app: the settings store reads its file again.
   void RestartSettings();
   bool Reach(const std::string& scene);
+  // The home screen of a later run (the introduction has been seen).
+  void OpenMenu();
   std::size_t Loads(const std::string& scene) { return h.Log().Count("Loading:" + scene); }
   bool WorldCapture() const;
 

@@ -30,10 +30,7 @@ class Overlays : public MenuTest {
  protected:
   void SetUp() override {
     MenuTest::SetUp();
-    settings().playedIntro(true);
-    Navigator::getInstance()->LoadLevel("Interface");
-    ASSERT_TRUE(Reach("Interface"));
-    h.RunFrames(2);
+    OpenMenu();
     panel = World::FindComponent<SettingsCanvas>(true);
     box = World::FindComponent<MessageBox>(true);
     menu = World::FindComponent<MainInterface>();
