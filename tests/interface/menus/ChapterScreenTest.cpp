@@ -1,5 +1,6 @@
 #include "MenuScenes.h"
 #include "engine/core/World.h"
+#include "engine/physics/Collider.h"
 #include "engine/scene/Scenes.h"
 #include "interface/ActionList.h"
 #include "interface/CapitolInterface.h"
@@ -109,6 +110,29 @@ TEST_F(ChapterScreen, BackKeyAndBackButtonReturnToTheMenu) {
       h.Tap(ScreenOf(kBack));
     EXPECT_TRUE(Reach("Interface")) << (key ? "key" : "button");
     ActionList::ResetForTests();
+  }
+}
+
+TEST(ElementNames, TypeAndIdComeFromTheNameOnce) {
+  Testing::PlayHarness h;
+  struct Case {
+    const char* name;
+    CapElementType type;
+    int id;
+    bool box, circle;
+  };
+  for (Case c : {Case{"Lesson3", CapElementType::LESSON, 3, true, false}, Case{"PART1", CapElementType::LESSON, 1, true, false},
+                 Case{"joc2", CapElementType::GAME, 2, false, true}, Case{"partgame5", CapElementType::GAME, 5, false, true},
+                 Case{"tree", CapElementType::LESSON, 7, false, false}}) {
+    auto* e = World::Create(c.name)->Add<Element>();
+    e->ElementID = 7;
+    e->tryToResolve = true;
+    h.RunFrames(1);
+    EXPECT_EQ(e->getElementType(), c.type) << c.name;
+    EXPECT_EQ(e->getElementID(), c.id) << c.name;
+    EXPECT_EQ(e->Get<BoxCollider>() != nullptr, c.box) << c.name;
+    EXPECT_EQ(e->Get<CircleCollider>() != nullptr, c.circle) << c.name;
+    EXPECT_FALSE(e->tryToResolve);
   }
 }
 
