@@ -246,6 +246,9 @@ void VideoPlayback::update() {
     }
   }
 
+  // Reproducible sound too: the mixer takes the next frame's sound before this component runs again.
+  if (Clock::IsFixedStep() && playing_ && HasSound()) core_->WaitSoundQueued(Clock::FixedStep() * 1.5, fixedStepWait);
+
   if (!playing_ || !core_->PicturesEnded() || clock_ + 1e-6 < core_->PicturesEnd()) return;
   if (soundDrivesClock() && !core_->SoundEnded()) return;
   if (VideoDetail::Failure f = core_->RunFailure()) {

@@ -303,6 +303,7 @@ bool PlaybackCore::pushSound(const AudioChunk& chunk, std::uint64_t serial, std:
     if (stop_ || serial != serial_) return false;
     data += n * static_cast<std::size_t>(chunk.channels);
     left -= n;
+    if (n > 0) cv_.notify_all();
     // The stream is full: the mixer drains it in blocks of about 10 ms.
     if (left > 0) cv_.wait_for(lk, std::chrono::milliseconds(4), [&] { return stop_ || serial != serial_; });
   }
@@ -372,6 +373,13 @@ double PlaybackCore::SoundClock() const {
   std::lock_guard lk(m_);
   if (!sound_ || soundSerial_ != serial_ || seekPending_) return -1;
   return soundBase_ + options_.sound->PlayedSeconds();
+}
+
+bool PlaybackCore::WaitSoundQueued(double seconds, double timeoutSeconds) {
+  std::unique_lock lk(m_);
+  return cv_.wait_for(lk, toDuration(timeoutSeconds), [&] {
+    return stop_ || !sound_ || soundEndedSerial_ == serial_ || options_.sound->QueuedSeconds() >= seconds;
+  });
 }
 
 bool PlaybackCore::SoundEnded() const {

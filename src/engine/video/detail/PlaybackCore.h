@@ -60,6 +60,8 @@ class PlaybackCore {
   // Media time the mixer has played up to; < 0 until the sound of the current serial started.
   double SoundClock() const;
   bool SoundEnded() const;  // all sound of the current serial has been played (or there is none)
+  // Waits until the stream holds this much sound (or the sound has all been pushed); false on time-out.
+  bool WaitSoundQueued(double seconds, double timeoutSeconds);
 
  private:
   struct QueuedPacket {
