@@ -17,6 +17,8 @@
 #include "engine/scene/ObjectTemplate.h"
 #include "engine/scene/Scenes.h"
 #include "engine/time/Clock.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
 #include "interface/ActionList.h"
 #include "interface/navigation/NavigationEventSystem.h"
 #include "interface/navigation/Navigator.h"
@@ -63,6 +65,7 @@ class Player : public ::testing::Test {
     Data::SettingsFactory::SetSettingsReference(&Data::SaveDataManager::getInstance());
     FullscreenPlayer::isDebug = false;
     KivTest::FakeLoadingScreen::fadeIns = 0;
+    Screen::SetSizeWithoutWindow(1280, 720);
 
     Scenes::RegisterText("VideoPlayer", readText(fs::path(KIV_SOURCE_DIR) / "content/scenes/VideoPlayer.scene.json"));
     for (const char* s : {"Interface", "Interface_Capitol", "cap1game1", "Empty"}) Scenes::RegisterText(s, R"({"objects": []})");
@@ -386,6 +389,32 @@ TEST_F(Player, StopThenPlayLoadsTheVideoAgainFromTheStart) {
   ASSERT_TRUE(playing());
   EXPECT_LT(video()->CurrentTime(), 0.2);
   EXPECT_TRUE(shown("ControlsCanvas/ButtonFrame/Pause"));
+}
+
+TEST_F(Player, DraggingTheSeekBarPausesSeeksAndPlaysOn) {
+  MovieConfig::Create("long.mp4", "Interface", "Interface", true, true, true, false, false, Type::NORMAL, false);
+  ASSERT_TRUE(open());
+  ASSERT_TRUE(playing());
+  SceneObject* bar = World::FindPath("ControlsCanvas/ButtonFrame/SeekBar");
+  EXPECT_NEAR(bar->Get<UiSlider>()->maxValue, 4.0, 0.05);
+  const Rect r = Canvas::Of(*bar)->ElementScreenRect(*bar);
+  const float y = r.y + r.height / 2;
+  auto at = [&](float t) { return Vec2{r.x + r.width * t, y}; };
+  Input::InjectButton(0, true, at(0.70f));
+  h.RunFrames(1);
+  EXPECT_TRUE(player()->seeking);
+  Input::InjectMove(at(0.75f));
+  h.RunFrames(2);
+  EXPECT_FALSE(video()->IsPlaying()) << "paused while the bar is held";
+  EXPECT_NEAR(video()->CurrentTime(), 3.0, 0.1);
+  h.RunFrames(10);  // held still: the picture there shows
+  EXPECT_NEAR(video()->CurrentFrame()->time, 3.0, 0.05);
+  Input::InjectButton(0, false, at(0.75f));
+  h.RunFrames(2);
+  EXPECT_FALSE(player()->seeking);
+  EXPECT_TRUE(video()->IsPlaying());
+  EXPECT_TRUE(h.Log().Contains("should start seeking!"));
+  EXPECT_TRUE(h.Log().Contains("should stop seeking!"));
 }
 
 TEST_F(Player, VolumeSliderSetsAndSavesTheMovieVolume) {
