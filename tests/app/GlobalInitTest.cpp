@@ -38,7 +38,8 @@ void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
 
 class StartupSequence : public ::testing::TestWithParam<StartCase> {
  protected:
-  void SetUp() override {
+  // Everything the start-up sequence sets up for the rest of the run, dropped again.
+  static void forgetProcessState() {
     Common::Logging::KIVLogger::Shutdown();
     Data::SettingsFactory::ResetForTests();
     Data::SaveDataManager::ResetForTests();
@@ -48,23 +49,18 @@ class StartupSequence : public ::testing::TestWithParam<StartCase> {
     Interface::ActionList::ResetForTests();
     Interface::MovieConfig::Consume();
     ProductConfig::ResetForTests();
+    OnlineServices::ResetForTests();
+  }
+  void SetUp() override {
+    forgetProcessState();
     Sound::SoundManager::reset();
     Platform::ResetForTests();
-    OnlineServices::ResetForTests();
     Application::SetArguments({"kiv", "disable_connectivity"});  // never probe outside hosts in tests
     Scenes::RegisterText("StartupTest", kStartup);
     Scenes::RegisterText("VideoPlayer", R"({"objects": [{"name": "Player"}]})");
   }
   void TearDown() override {
-    Common::Logging::KIVLogger::Shutdown();
-    Data::SettingsFactory::ResetForTests();
-    Data::SaveDataManager::ResetForTests();
-    Data::ConnectivityChecker::ResetForTests();
-    Interface::Navigator::ResetForTests();
-    Interface::NavigationEventSystem::reset();
-    Interface::ActionList::ResetForTests();
-    ProductConfig::ResetForTests();
-    OnlineServices::ResetForTests();
+    forgetProcessState();
     Application::SetArguments({});
   }
   Testing::TempAppFolders folders;
