@@ -28,7 +28,7 @@ class PlaybackCore {
     std::shared_ptr<AudioStream> sound;  // where the sound goes; none: it is not decoded
     int sampleRate = 48000;              // the stream's input format
     int channels = 2;
-    int pictureThreads = 2;              // 720p H.264 needs less than one; 0: the decoder's choice
+    int pictureThreads = 1;              // 720p H.264 takes a fraction of one core; 0: the decoder's choice
     std::size_t frameQueue = 4;
   };
   PlaybackCore(std::string path, Options options);
