@@ -44,7 +44,11 @@ namespace {
 class ContentScenes : public MenuTest {
  protected:
   void SetUp() override {
-    if (!std::filesystem::exists(std::filesystem::path(KIV_ASSETS_DIR) / "scenes" / "Interface.scene.json"))
+    // The scenes are always copied; their pictures and sounds only come with the content build.
+    const std::filesystem::path assets(KIV_ASSETS_DIR);
+    if (!std::filesystem::exists(assets / "scenes" / "Interface.scene.json") ||
+        !std::filesystem::exists(assets / "Atlases" / "Interface.atlas.json") ||
+        !std::filesystem::exists(assets / "Sounds" / "captions.json"))
       GTEST_SKIP() << "content not built";
     MenuTest::SetUp();
     // Drawn frames: links in labels are found where they were drawn.
