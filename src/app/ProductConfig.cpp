@@ -143,6 +143,7 @@ void VersionDisplayUtility::ShowAppVersion() {
   rect->anchorMax = corner;
   rect->pivot = corner;
   rect->anchoredPosition = {0, 0};
+  rect->sizeDelta = {360, 48};  // room for "v" and a long version at size 20
 }
 
 KIV_COMPONENT(ProductConfig);
