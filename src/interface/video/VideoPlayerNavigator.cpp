@@ -22,7 +22,20 @@ void DefaultVideoPlayerNavigator::videoDone() {
   loadScene(config ? config->targetScene : "Interface");
 }
 
-void DefaultVideoPlayerNavigator::doContinue() { videoDone(); }
+void DefaultVideoPlayerNavigator::doContinue() {
+  // After a game's outcome film the list has already moved on to the next action. When that is
+  // a game too, videoDone would wait for a choice the child just made: play it instead.
+  if (config && config->useActionListForNavigation) {
+    if (ActionList* chapter = ActionList::currentChapter()) {
+      const InterfaceAction* action = chapter->CurrentAction();
+      if (action && action->type == ActionType::GAME && action->subType != ActionSubType::NONE_BLOCKING_OUTRO) {
+        chapter->ProccessAction(false);
+        return;
+      }
+    }
+  }
+  videoDone();
+}
 
 void DefaultVideoPlayerNavigator::doSkip() {
   if (config && config->useActionListForNavigation) {

@@ -68,7 +68,7 @@ class Player : public ::testing::Test {
     Screen::SetSizeWithoutWindow(1280, 720);
 
     Scenes::RegisterText("VideoPlayer", readText(fs::path(KIV_SOURCE_DIR) / "content/scenes/VideoPlayer.scene.json"));
-    for (const char* s : {"Interface", "Interface_Capitol", "cap1game1", "Empty"}) Scenes::RegisterText(s, R"({"objects": []})");
+    for (const char* s : {"Interface", "Interface_Capitol", "cap1game1", "cap1game2", "Empty"}) Scenes::RegisterText(s, R"({"objects": []})");
     h.LoadScene("Empty");
   }
   void TearDown() override {
@@ -254,6 +254,23 @@ TEST_F(PlayerChapter, EndOfAnOutcomeFilmOfABlockingGameWaitsForTheChild) {
   h.RunSeconds(1);
   EXPECT_EQ(Scenes::ActiveName(), "VideoPlayer");
   EXPECT_EQ(ActionList::currentChapter()->currentIndex, 1);
+}
+
+TEST_F(Player, ContinueAfterAnOutcomeFilmPlaysTheNextGame) {
+  // Two games in a row, as chapter 1 has them: the end of the first moved the list on to the second.
+  ActionList::AddCapitol({InterfaceAction(ActionType::MOVIE, "lesson1", ActionSubType::PART),
+                          InterfaceAction(ActionType::GAME, "cap1game1", ActionSubType::NONE),
+                          InterfaceAction(ActionType::GAME, "cap1game2", ActionSubType::NONE)});
+  ActionList::currentChapterIndex() = 0;
+  ActionList::currentChapter()->currentIndex = 2;
+  MovieConfig::Create("c1o1g.mp4", "Interface_Capitol", "", true, true, false, true, true, Type::NORMAL, false);
+  ASSERT_TRUE(open());
+  ASSERT_TRUE(h.RunUntil([&] { return video()->IsFinished(); }, "the end of the film", 300));
+  h.RunFrames(10);
+  EXPECT_EQ(Scenes::ActiveName(), "VideoPlayer") << "the film waits for restart or continue";
+  World::FindPath("ControlsCanvas/Continue")->Get<UiButton>()->Click();
+  ASSERT_TRUE(reach("cap1game2"));
+  EXPECT_EQ(ActionList::currentChapter()->currentIndex, 2);
 }
 
 TEST_F(Player, LessonsPlayOneAfterAnotherThroughTheActionList) {
