@@ -4,6 +4,7 @@
 #include "TempFolder.h"
 #include "app/ProductConfig.h"
 #include "data/ConnectivityChecker.h"
+#include "data/Endpoints.h"
 #include "data/SaveDataManager.h"
 #include "data/SettingsFactory.h"
 #include "engine/app/Application.h"
@@ -53,6 +54,12 @@ class StartupSequence : public ::testing::TestWithParam<StartCase> {
   }
   void SetUp() override {
     forgetProcessState();
+    // The connectivity probes go to a closed loopback port: refused at once, never outside.
+    Data::Endpoints e = Data::Endpoints::BuildDefaults();
+    e.publisherSite = "http://127.0.0.1:9";
+    e.publisherApi = "http://127.0.0.1:9";
+    e.probes.fill("http://127.0.0.1:9");
+    Data::Endpoints::Override(e);
     Sound::SoundManager::reset();
     Platform::ResetForTests();
     Application::SetArguments({"kiv", "disable_connectivity"});  // never probe outside hosts in tests
@@ -61,6 +68,7 @@ class StartupSequence : public ::testing::TestWithParam<StartCase> {
   }
   void TearDown() override {
     forgetProcessState();
+    Data::Endpoints::Reset();
     Application::SetArguments({});
   }
   Testing::TempAppFolders folders;
@@ -102,6 +110,9 @@ TEST_P(StartupSequence, ReachesTheLogoInOrder) {
   if (c.qualityAlreadySaved) {
     EXPECT_EQ(Platform::QualityLevelChanges(), qualityChanges);
   }
+  // Let the probes finish: no thread of theirs may outlive the test.
+  h.RunUntil([] { return Data::ConnectivityChecker::Status() != Data::ConnectivityStatus::CHECKING; },
+             "the connectivity check to end");
   // A volume changed in the settings reaches its layer at once.
   Data::SettingsFactory::Settings()->sfxVolume(0.3f);
   EXPECT_FLOAT_EQ(Sound::SoundManager::getInstance()->getLayerByName("SFX")->Volume(), 0.3f);
