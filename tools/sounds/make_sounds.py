@@ -363,6 +363,20 @@ def job_list(content):
     return jobs
 
 
+def drop_work_files(w):
+    """The cache is of outputs: a finished job's work files are only disk. Folders inside are
+    left alone, as they may belong to another recipe's path."""
+    if not w.is_dir():
+        return
+    for f in w.iterdir():
+        if f.is_file():
+            f.unlink()
+    try:
+        w.rmdir()
+    except OSError:
+        pass
+
+
 def build(content, out, work, jobs_n):
     out.mkdir(parents=True, exist_ok=True)
     work.mkdir(parents=True, exist_ok=True)
@@ -387,6 +401,7 @@ def build(content, out, work, jobs_n):
             try:
                 f.result()
                 cache[rel] = key
+                drop_work_files(work / Path(rel).with_suffix(""))
             except Exception as e:  # report every failure, then fail the build
                 failures.append(f"{rel}: {e}")
     # Outputs whose recipe is gone are removed, so the assets match the recipes.
