@@ -95,10 +95,14 @@ std::shared_ptr<ObjectTemplate> ObjectTemplate::FromObject(const SceneObject& ob
 
 void ObjectTemplate::ClearCache() { cache().clear(); }
 
-SceneObject* Spawn(const ObjectTemplate& tmpl, SceneObject* parent) {
+namespace {
+// The position is set before the objects wake, so what starts at once (an effect that plays on
+// awake) starts where the object is placed.
+SceneObject* spawn(const ObjectTemplate& tmpl, SceneObject* parent, const Vec3* position) {
   try {
     SceneBuilder builder(tmpl.File());
     SceneObject* root = builder.BuildTree(tmpl.Root(), parent);
+    if (position) root->transform.SetPosition(*position);
     World::Awaken(root);
     return root;
   } catch (const SceneFileError& e) {
@@ -106,6 +110,9 @@ SceneObject* Spawn(const ObjectTemplate& tmpl, SceneObject* parent) {
     return nullptr;
   }
 }
+}  // namespace
+
+SceneObject* Spawn(const ObjectTemplate& tmpl, SceneObject* parent) { return spawn(tmpl, parent, nullptr); }
 
 SceneObject* Spawn(const TemplateRef& tmpl, SceneObject* parent) {
   if (!tmpl) {
@@ -116,9 +123,7 @@ SceneObject* Spawn(const TemplateRef& tmpl, SceneObject* parent) {
 }
 
 SceneObject* Spawn(const ObjectTemplate& tmpl, Vec3 position, SceneObject* parent) {
-  SceneObject* o = Spawn(tmpl, parent);
-  if (o) o->transform.SetPosition(position);
-  return o;
+  return spawn(tmpl, parent, &position);
 }
 
 SceneObject* Clone(const SceneObject& original, SceneObject* parent) {

@@ -4,6 +4,7 @@
 #include "engine/core/World.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/random/Random.h"
+#include "engine/scene/ObjectTemplate.h"
 
 using namespace Engine;
 
@@ -95,3 +96,18 @@ TEST(ParticleSystem, MaxParticlesAndSizeOverLifetime) {
 }
 
 }  // namespace
+
+TEST(ParticleSystem, SpawnedAtAPositionItsFirstBurstStartsThere) {
+  Testing::PlayHarness h;
+  auto tmpl = ObjectTemplate::FromText("Burst", R"({"name": "Burst", "components": [
+      {"type": "ParticleSystem", "startSpeed": {"min": 0, "max": 0}, "radius": 0,
+       "bursts": [{"time": 0, "minCount": 5, "maxCount": 5}]}]})");
+  SceneObject* o = Spawn(*tmpl, Vec3{3, -2, 0});
+  ASSERT_NE(o, nullptr);
+  const auto& particles = o->Get<ParticleSystem>()->Particles();
+  ASSERT_EQ(particles.size(), 5u);
+  for (const auto& p : particles) {
+    EXPECT_NEAR(p.position.x, 3, 1e-4);
+    EXPECT_NEAR(p.position.y, -2, 1e-4);
+  }
+}
