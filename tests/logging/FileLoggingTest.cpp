@@ -96,7 +96,12 @@ TEST_F(LoggingTest, TwoStartsInOneSecondGetNumberedNames) {
   for (int attempt = 0; attempt < 5; ++attempt) {
     DefaultFileWriter a, b;
     auto pa = fs::path(a.FullFilePath()).filename().string(), pb = fs::path(b.FullFilePath()).filename().string();
-    if (pa.substr(0, pa.size() - 4) != pb.substr(0, pa.size() - 4)) continue;  // a second boundary between them
+    if (pa.substr(0, pa.size() - 4) != pb.substr(0, pa.size() - 4)) {
+      // A second boundary fell between them: clear both names, or the next try meets them.
+      fs::remove(a.FullFilePath());
+      fs::remove(b.FullFilePath());
+      continue;
+    }
     EXPECT_EQ(pb, pa.substr(0, pa.size() - 4) + "_1.log");
     return;
   }
