@@ -132,9 +132,12 @@ void DrawContext::Quad(SDL_Texture* texture, const Vec2 c[4], Rect uv, Color col
 void DrawContext::SpriteQuad(Sprite& sprite, const Vec2 corners[4], Rect uv, Color color, const Material* material) {
   if (!sprite.texture) return;
   float gray = material ? material->GrayAmount() : 0;
-  if (gray < 1) Quad(sprite.texture->Native(), corners, uv, color);
+  // A picture the renderer could not take draws nothing (not a plain box in its place).
+  if (gray < 1)
+    if (SDL_Texture* t = sprite.texture->Native()) Quad(t, corners, uv, color);
   // The gray twin over the colour picture at the effect's strength.
-  if (gray > 0) Quad(sprite.texture->GrayNative(), corners, uv, gray < 1 ? color.WithAlpha(color.a * gray) : color);
+  if (gray > 0)
+    if (SDL_Texture* t = sprite.texture->GrayNative()) Quad(t, corners, uv, gray < 1 ? color.WithAlpha(color.a * gray) : color);
 }
 
 void DrawContext::SlicedSprite(Sprite& sprite, const Affine2& local, Rect box, Color color, const Material* material,

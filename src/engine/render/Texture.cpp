@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "engine/log/Log.h"
 #include "engine/render/FrameRenderer.h"
 #include "engine/render/Window.h"
 
@@ -68,7 +69,39 @@ std::shared_ptr<Texture> Texture::FromFile(const std::filesystem::path& path, st
     if (error) *error = IMG_GetError();
     return nullptr;
   }
-  return FromSurface(s);
+  auto t = FromSurface(s);
+  if (t) t->source_ = path;
+  return t;
+}
+
+bool Texture::ensureSurface() {
+  if (surface_) return true;
+  if (source_.empty()) return false;
+  SDL_Surface* s = toRgba(IMG_Load(source_.string().c_str()));
+  if (!s) {
+    Log::Warning("RENDER: cannot decode " + source_.string() + " again: " + IMG_GetError());
+    return false;
+  }
+  if (s->w != width_ || s->h != height_) {
+    // The file changed under us; its new size would not fit the sprites cut from it.
+    Log::Warning("RENDER: " + source_.string() + " changed size since it was loaded");
+    SDL_FreeSurface(s);
+    return false;
+  }
+  surface_ = s;
+  return true;
+}
+
+void Texture::letPixelsGo() {
+  if (source_.empty()) return;
+  if (surface_) SDL_FreeSurface(surface_);
+  if (gray_) SDL_FreeSurface(gray_);
+  surface_ = gray_ = nullptr;
+}
+
+const SDL_Surface* Texture::Surface() {
+  ensureSurface();
+  return surface_;
 }
 
 std::shared_ptr<Texture> Texture::FromImage(const Image& image) {
@@ -100,7 +133,8 @@ std::shared_ptr<Texture> Texture::Blank(int width, int height) {
 }
 
 bool Texture::UpdatePixels(const void* rgba, int pitch) {
-  if (!surface_ || !rgba || pitch < width_ * 4) return false;
+  if (!rgba || pitch < width_ * 4 || !ensureSurface()) return false;
+  source_.clear();
   for (int y = 0; y < height_; ++y)
     std::memcpy(static_cast<char*>(surface_->pixels) + y * surface_->pitch, static_cast<const char*>(rgba) + y * pitch,
                 static_cast<std::size_t>(width_) * 4);
@@ -123,6 +157,7 @@ bool Texture::UpdatePixels(const void* rgba, int pitch) {
 void Texture::Replace(SDL_Surface* surface) {
   surface = toRgba(surface);
   if (!surface) return;
+  source_.clear();
   bool sameSize = surface_ && surface_->w == surface->w && surface_->h == surface->h;
   if (surface_) SDL_FreeSurface(surface_);
   if (gray_) SDL_FreeSurface(gray_);
@@ -153,10 +188,20 @@ SDL_Texture* Texture::upload(SDL_Surface* s, SDL_Texture*& slot, unsigned& gen) 
   return slot;
 }
 
-SDL_Texture* Texture::Native() { return upload(surface_, native_, nativeGen_); }
+SDL_Texture* Texture::Native() {
+  if (native_ && nativeGen_ == Window::Generation()) return native_;
+  if (!Window::Renderer() || !ensureSurface()) return nullptr;
+  SDL_Texture* t = upload(surface_, native_, nativeGen_);
+  // The gray twin, once wanted, is made from the pixels too: keep them until it exists.
+  if (t && (!wantsGray_ || (grayNative_ && grayGen_ == Window::Generation()))) letPixelsGo();
+  return t;
+}
 
 SDL_Texture* Texture::GrayNative() {
-  if (!gray_ && surface_) {
+  if (grayNative_ && grayGen_ == Window::Generation()) return grayNative_;
+  if (!Window::Renderer()) return nullptr;
+  wantsGray_ = true;
+  if (!gray_ && ensureSurface()) {
     gray_ = SDL_ConvertSurfaceFormat(surface_, SDL_PIXELFORMAT_RGBA32, 0);
     if (gray_) {
       for (int y = 0; y < gray_->h; ++y) {
@@ -170,7 +215,9 @@ SDL_Texture* Texture::GrayNative() {
       }
     }
   }
-  return upload(gray_, grayNative_, grayGen_);
+  SDL_Texture* t = upload(gray_, grayNative_, grayGen_);
+  if (t && native_ && nativeGen_ == Window::Generation()) letPixelsGo();
+  return t;
 }
 
 }  // namespace Engine

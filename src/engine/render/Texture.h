@@ -26,8 +26,10 @@ struct Image {
   static Image LoadPng(const std::filesystem::path& path);  // empty when unreadable
 };
 
-// A picture in memory and, once drawn, on the renderer. The pixels stay so that the texture can
-// be made again for a new renderer and a gray twin can be made on demand.
+// A picture in memory and, once drawn, on the renderer. A picture decoded from a file lets its
+// pixels go once the renderer has its copy, and decodes the file again when it needs them (a new
+// renderer, the gray twin, a cursor): every picture would otherwise be held twice. Pictures made
+// in memory (video frames, generated images) keep their pixels.
 class Texture {
  public:
   ~Texture();
@@ -53,7 +55,10 @@ class Texture {
   SDL_Texture* Native();
   // The same picture in gray (luma), for the gray shader.
   SDL_Texture* GrayNative();
-  const SDL_Surface* Surface() const { return surface_; }
+  // The pixels, decoded again from the file when they were let go; null when that fails.
+  const SDL_Surface* Surface();
+  // Whether the pixels are in memory now (for tests of the memory rule above).
+  bool HoldsPixels() const { return surface_ != nullptr; }
   // Smooth scaling (default) or nearest-pixel.
   void SetSmooth(bool smooth) { smooth_ = smooth; }
 
@@ -61,12 +66,16 @@ class Texture {
   Texture() = default;
   SDL_Texture* upload(SDL_Surface* s, SDL_Texture*& slot, unsigned& gen);
   void dropNative();
+  bool ensureSurface();
+  void letPixelsGo();
+  std::filesystem::path source_;  // the file the pixels come from; empty for pictures made in memory
   SDL_Surface* surface_ = nullptr;
   SDL_Surface* gray_ = nullptr;
   SDL_Texture* native_ = nullptr;
   SDL_Texture* grayNative_ = nullptr;
   unsigned nativeGen_ = 0;
   unsigned grayGen_ = 0;
+  bool wantsGray_ = false;  // drawn gray once: its pixels stay until both copies are made
   int width_ = 0;
   int height_ = 0;
   bool smooth_ = true;

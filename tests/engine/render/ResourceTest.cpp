@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "PlayHarness.h"
+#include "TempFolder.h"
 #include "RenderTestSupport.h"
 #include "engine/io/Paths.h"
 #include "engine/render/Material.h"
@@ -113,5 +114,47 @@ TEST(TextureUpdate, PixelsChangeInPlaceAndShowOnTheNextFrame) {
   play.RunFrames(1);
   EXPECT_EQ(PixelAt(FrameRenderer::ReadPixels(), 20, 20).g, 255);
   EXPECT_FALSE(tex->UpdatePixels(green.data(), 8)) << "rows shorter than the texture";
+}
+}  // namespace
+
+namespace {
+// A picture from a file is held once: after the renderer has its copy the pixels go, and come
+// back from the file for the gray twin and for a new renderer.
+TEST(TextureMemory, FilePicturesLetTheirPixelsGoOnceDrawn) {
+  Engine::Testing::TempFolder dir;
+  Image red;
+  red.width = red.height = 4;
+  red.pixels.assign(16, 0xff0000ffu);
+  ASSERT_TRUE(red.SavePng(dir.Path() / "red.png"));
+  auto tex = Texture::FromFile(dir.Path() / "red.png");
+  ASSERT_TRUE(tex);
+  auto draw = [&](float grayAmount) {
+    PlayHarness play;
+    HiddenWindow window{40, 40};
+    EXPECT_TRUE(window.ok);
+    MakeCamera(2);
+    auto* r = World::Create("Red")->Add<SpriteRenderer>();
+    r->sprite = Sprite::Create(tex, {0, 0, 4, 4}, {0.5f, 0.5f}, 1);
+    if (grayAmount > 0) {
+      r->SetMaterial(std::make_shared<Material>(Shader::Find("Sprites/Gray")));
+      r->OwnMaterial().SetFloat("_Amount", grayAmount);
+    }
+    play.RunFrames(1);
+    return PixelAt(FrameRenderer::ReadPixels(), 20, 20);
+  };
+  EXPECT_TRUE(tex->HoldsPixels()) << "nothing drawn yet";
+  EXPECT_EQ(draw(0).r, 255);
+  EXPECT_FALSE(tex->HoldsPixels());
+  Rgb half = draw(0.5f);  // a new window, and the gray twin: both made from the file again
+  EXPECT_NEAR(half.r, (255 + 76) / 2, 3);
+  EXPECT_NEAR(half.g, 38, 3);
+  EXPECT_FALSE(tex->HoldsPixels()) << "both copies made";
+  ASSERT_TRUE(tex->Surface()) << "a cursor asks for the pixels";
+  EXPECT_TRUE(tex->HoldsPixels());
+
+  std::filesystem::remove(dir.Path() / "red.png");
+  EXPECT_EQ(draw(0.5f).r, (255 + 76) / 2 + 0) << "pixels in memory need no file";
+  Rgb gone = draw(0);
+  EXPECT_EQ(gone.r + gone.g + gone.b, 0) << "the file gone: nothing drawn, no crash";
 }
 }  // namespace
