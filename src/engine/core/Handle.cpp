@@ -14,8 +14,10 @@ struct Table {
   std::size_t live = 0;
 };
 Table& table() {
-  static Table t;
-  return t;
+  // Never destroyed: objects still alive at exit are destroyed by other statics after this one
+  // would have gone, and each of them gives its slot back.
+  static Table* t = new Table();
+  return *t;
 }
 }  // namespace
 
