@@ -1,6 +1,7 @@
 #pragma once
 // Pieces shared by the game benchmarks: the process's resident memory, the visible sprites and
-// particles of the running scene as screen quads, and a bare SDL_RenderGeometry loop drawing them.
+// particles of the running scene as the screen quads the engine draws, and a bare
+// SDL_RenderGeometry loop drawing them.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -42,37 +43,79 @@ inline void CountFrames(benchmark::State& state) {
 struct ScreenQuad {
   int layer, order;
   SDL_Texture* texture;
-  float x0, y0, x1, y1;  // screen pixels, y down
-  Engine::Rect uv;       // (u0, v0, u1, v1)
+  Engine::Vec2 corners[4];  // whole screen pixels, y down; counter-clockwise from the bottom-left
+  Engine::Rect uv;          // (u0, v0, u1, v1)
   SDL_Color color;
 };
 
-// Every visible sprite and particle of the scene as an upright screen quad of its bounds, in the
-// frame's sorting order.
+namespace detail {
+// A particle's size factor and tint at a share t of its life, as the particle system draws them.
+inline float sizeAt(const std::vector<Engine::CurveKey>& k, float t) {
+  if (k.empty()) return 1;
+  if (t <= k.front().time) return k.front().value;
+  for (std::size_t i = 1; i < k.size(); ++i) {
+    if (t <= k[i].time) {
+      const float span = k[i].time - k[i - 1].time;
+      return Engine::Lerp(k[i - 1].value, k[i].value, span > 0 ? (t - k[i - 1].time) / span : 1);
+    }
+  }
+  return k.back().value;
+}
+inline Engine::Color colorAt(const std::vector<Engine::ColorKey>& k, float t) {
+  if (k.empty()) return Engine::Color::White();
+  if (t <= k.front().time) return k.front().color;
+  for (std::size_t i = 1; i < k.size(); ++i) {
+    if (t <= k[i].time) {
+      const float span = k[i].time - k[i - 1].time;
+      return Engine::Color::Lerp(k[i - 1].color, k[i].color, span > 0 ? (t - k[i - 1].time) / span : 1);
+    }
+  }
+  return k.back().color;
+}
+}  // namespace detail
+
+// Every visible sprite and particle of the scene with the corners, colour and turn it is drawn
+// with, in the frame's sorting order: the geometry a bare loop needs to draw the same frame.
 inline std::vector<ScreenQuad> SceneQuads() {
   std::vector<ScreenQuad> quads;
   Engine::Camera* cam = Engine::Camera::Main();
   if (!cam) return quads;
-  auto toScreen = [cam](Engine::Vec2 p) {
-    Engine::Vec3 s = cam->WorldToScreen({p.x, p.y, 0});
-    return Engine::Vec2{std::round(s.x), std::round(static_cast<float>(Engine::Screen::Height()) - s.y)};
-  };
-  auto add = [&](const Engine::Renderer& r, Engine::Sprite& sprite, Engine::Vec2 lo, Engine::Vec2 hi, Engine::Color c) {
-    Engine::Vec2 a = toScreen(lo), b = toScreen(hi);
-    auto byte = [](float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255); };
-    quads.push_back({r.SortingLayerIndex(), r.sortingOrder, sprite.texture->Native(), a.x, b.y, b.x, a.y, sprite.UV(),
-                     {byte(c.r), byte(c.g), byte(c.b), byte(c.a)}});
+  const float height = static_cast<float>(Engine::Screen::Height());
+  auto add = [&](const Engine::Renderer& r, Engine::Sprite& sprite, const Engine::Vec2 (&world)[4], Engine::Color c) {
+    auto byte = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    ScreenQuad q{r.SortingLayerIndex(), r.sortingOrder, sprite.texture->Native(), {}, sprite.UV(),
+                 {byte(c.r), byte(c.g), byte(c.b), byte(c.a)}};
+    for (int i = 0; i < 4; ++i) {
+      Engine::Vec3 p = cam->WorldToScreen({world[i].x, world[i].y, 0});
+      q.corners[i] = {std::round(p.x), std::round(height - p.y)};
+    }
+    quads.push_back(q);
   };
   for (auto* r : Engine::World::FindComponents<Engine::SpriteRenderer>()) {
-    if (!r->IsVisible() || !r->sprite || !r->sprite->texture) continue;
-    Engine::RenderBounds b = r->Bounds();
-    add(*r, *r->sprite, b.Min(), b.Max(), r->color);
+    if (!r->IsVisible() || !r->sprite || !r->sprite->texture || r->color.a <= 0) continue;
+    Engine::Affine2 m = r->transform().LocalToWorld();
+    if (r->flipX || r->flipY) m = m * Engine::Affine2{r->flipX ? -1.0f : 1.0f, 0, 0, r->flipY ? -1.0f : 1.0f, 0, 0};
+    const Engine::Rect b = r->LocalRect();
+    const Engine::Vec2 world[4] = {m.Apply({b.x, b.y}), m.Apply({b.x + b.width, b.y}),
+                                   m.Apply({b.x + b.width, b.y + b.height}), m.Apply({b.x, b.y + b.height})};
+    add(*r, *r->sprite, world, r->color);
   }
   for (auto* p : Engine::World::FindComponents<Engine::ParticleSystem>()) {
     if (!p->IsVisible() || !p->sprite || !p->sprite->texture) continue;
+    const Engine::Vec2 sz = p->sprite->Size();
+    const float longest = std::max(sz.x, sz.y);
+    const Engine::Vec2 half = longest > 0 ? sz * (0.5f / longest) : Engine::Vec2{0.5f, 0.5f};
+    const Engine::Affine2 m = p->worldSpace ? Engine::Affine2{} : p->transform().LocalToWorld();
     for (const auto& particle : p->Particles()) {
-      Engine::Vec2 half{particle.size / 2, particle.size / 2};
-      add(*p, *p->sprite, particle.position - half, particle.position + half, particle.color);
+      const float t = particle.age / particle.lifetime;
+      const float size = particle.size * detail::sizeAt(p->sizeOverLifetime, t);
+      const Engine::Color c = particle.color * detail::colorAt(p->colorOverLifetime, t);
+      if (size <= 0 || c.a <= 0) continue;
+      const float rad = particle.rotation * Engine::Deg2Rad, cs = std::cos(rad) * size, sn = std::sin(rad) * size;
+      const Engine::Vec2 ax{cs * half.x, sn * half.x}, ay{-sn * half.y, cs * half.y};
+      const Engine::Vec2 o = m.Apply(particle.position);
+      const Engine::Vec2 world[4] = {o - ax - ay, o + ax - ay, o + ax + ay, o - ax + ay};
+      add(*p, *p->sprite, world, c);
     }
   }
   std::stable_sort(quads.begin(), quads.end(), [](const ScreenQuad& a, const ScreenQuad& b) {
@@ -104,11 +147,9 @@ class BareQuadDrawer {
         current = q.texture;
       }
       const int base = static_cast<int>(v_.size());
-      v_.push_back({{q.x0, q.y1}, q.color, {q.uv.x, q.uv.height}});
-      v_.push_back({{q.x1, q.y1}, q.color, {q.uv.width, q.uv.height}});
-      v_.push_back({{q.x1, q.y0}, q.color, {q.uv.width, q.uv.y}});
-      v_.push_back({{q.x0, q.y0}, q.color, {q.uv.x, q.uv.y}});
-      for (int k : {0, 1, 3, 1, 2, 3}) idx_.push_back(base + k);
+      const SDL_FPoint uv[4] = {{q.uv.x, q.uv.height}, {q.uv.width, q.uv.height}, {q.uv.width, q.uv.y}, {q.uv.x, q.uv.y}};
+      for (int i = 0; i < 4; ++i) v_.push_back({{q.corners[i].x, q.corners[i].y}, q.color, uv[i]});
+      for (int k : {0, 1, 3, 1, 2, 3}) idx_.push_back(base + k);  // the engine's diagonal
     }
     flush();
     SDL_RenderFlush(r);
