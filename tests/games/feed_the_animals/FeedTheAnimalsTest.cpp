@@ -7,30 +7,20 @@
 #include <string>
 #include <vector>
 
-#include "PlayHarness.h"
-#include "TempFolder.h"
+#include "MenuScenes.h"
 #include "app/GameSettings.h"
-#include "app/ProductConfig.h"
-#include "data/SaveDataManager.h"
-#include "data/SettingsFactory.h"
-#include "engine/app/Platform.h"
+#include "engine/anim/AnimationController.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/World.h"
 #include "engine/io/Paths.h"
 #include "engine/random/Random.h"
-#include "engine/render/Camera.h"
 #include "engine/scene/ObjectTemplate.h"
-#include "engine/scene/Resources.h"
 #include "engine/scene/Scenes.h"
 #include "engine/tween/Tween.h"
 #include "events/MouseEventSystem.h"
 #include "games/feed_the_animals/FeedTheAnimals.h"
-#include "interface/ActionList.h"
 #include "interface/navigation/LoadingScreen.h"
-#include "interface/navigation/NavigationEventSystem.h"
 #include "interface/navigation/Navigator.h"
-#include "interface/video/MovieConfig.h"
-#include "logging/KIVLogger.h"
 #include "sound/SoundManager.h"
 
 using namespace Engine;
@@ -39,21 +29,6 @@ using KivUtils::Events::MouseEventType;
 using KivUtils::Visual::ObjectSequence;
 
 namespace {
-
-void resetAll() {
-  Common::Logging::KIVLogger::Shutdown();
-  Data::SettingsFactory::ResetForTests();
-  Data::SaveDataManager::ResetForTests();
-  Data::SaveDataManager::PlatformHooks() = {};
-  Interface::Navigator::ResetForTests();
-  Interface::NavigationEventSystem::reset();
-  Interface::ActionList::ResetForTests();
-  Interface::MovieConfig::Consume();
-  ProductConfig::ResetForTests();
-  Sound::SoundManager::reset();
-  Platform::ResetForTests();
-  Screen::SetSizeWithoutWindow(1280, 720);
-}
 
 std::size_t plays(const std::string& clip) {
   auto trace = Audio::Trace();
@@ -71,7 +46,7 @@ struct Question {
 };
 
 // The game scene of the content folder with the real loading screen, menu, intro and outro.
-class FeedTheAnimalsGame : public ::testing::Test {
+class FeedTheAnimalsGame : public KivTest::MenuTest {
  protected:
   void SetUp() override {
     const std::filesystem::path assets(KIV_ASSETS_DIR);
@@ -79,33 +54,19 @@ class FeedTheAnimalsGame : public ::testing::Test {
         !std::filesystem::exists(assets / "Atlases" / "Food.atlas.json") ||
         !std::filesystem::exists(assets / "Sounds" / "captions.json"))
       GTEST_SKIP() << "content not built";
-    resetAll();
+    MenuTest::SetUp();
     Paths::OverrideAssets(KIV_ASSETS_DIR);
-    realCheck = Interface::Navigator::ConnectivityChecking();
-    Interface::Navigator::ConnectivityChecking() = [] { return false; };
+    for (const char* s : {"Interface", "Intro"}) Scenes::Unregister(s);
     Interface::Navigator::getInstance()->setLoadingScreenTemplate<Interface::LoadingScreen>(
         ObjectTemplate::Find("LoadingScreen"));
-    Data::SaveDataManager::PlatformHooks().settingsFileNames = [] {
-      return std::pair<std::string, std::string>{"KIV", "settings"};
-    };
-    Data::SettingsFactory::SetSettingsReference(&Data::SaveDataManager::getInstance());
-    Data::SettingsFactory::Settings()->playedIntro(true);
-    Scenes::RegisterText("Empty", R"({"objects": []})");
     sceneOrder = Scenes::SceneLoaded().Subscribe([this](const std::string& s) { scenes.push_back(s); });
   }
   void TearDown() override {
-    if (!sceneOrder) return;
-    Scenes::SceneLoaded().Unsubscribe(sceneOrder);
-    resetAll();
-    Interface::Navigator::ConnectivityChecking() = realCheck;
-    Scenes::Unregister("Empty");
-    Resources::Clear();
+    if (sceneOrder) Scenes::SceneLoaded().Unsubscribe(sceneOrder);
+    MenuTest::TearDown();
+    Paths::ClearOverrides();
   }
 
-  bool reach(const std::string& scene) {
-    return h.RunUntil([&] { return Scenes::ActiveName() == scene && !Interface::Navigator::getInstance()->isLoading(); },
-                      "the scene " + scene);
-  }
   FeedTheAnimals* game() { return World::FindComponent<FeedTheAnimals>(); }
 
   // The question asked as number `index` (0-based) of the game, read from its log line.
@@ -208,9 +169,6 @@ class FeedTheAnimalsGame : public ::testing::Test {
     variantsLevel1 = level1;
   }
 
-  Testing::TempAppFolders folders;
-  Testing::PlayHarness h;
-  std::function<bool()> realCheck;
   Engine::SubscriptionId sceneOrder = 0;
   std::vector<std::string> scenes;
   std::vector<int> variantsLevel1, variantsLevel2;
@@ -222,13 +180,11 @@ class FeedTheAnimalsSeeds : public FeedTheAnimalsGame, public ::testing::WithPar
 
 TEST_P(FeedTheAnimalsSeeds, FromTheMenuThroughTwoLevelsToTheOutroAndBack) {
   Random::Seed(GetParam());
-  h.LoadScene("Empty");
-  Interface::Navigator::getInstance()->LoadLevel("Interface");
-  ASSERT_TRUE(reach("Interface"));
+  OpenMenu();
   ASSERT_TRUE(h.TapObject("Games/cap1game1/Normal"));
   EXPECT_EQ(GameSettings::Intro, "c1i1");
-  ASSERT_TRUE(reach("Intro"));
-  ASSERT_TRUE(reach("cap1game1")) << "after the spoken introduction";
+  ASSERT_TRUE(Reach("Intro"));
+  ASSERT_TRUE(Reach("cap1game1")) << "after the spoken introduction";
 
   auto manager = Sound::SoundManager::getInstance();
   for (const char* clip : {"good", "bad", "eat", "fanfare"})
@@ -253,13 +209,13 @@ TEST_P(FeedTheAnimalsSeeds, FromTheMenuThroughTwoLevelsToTheOutroAndBack) {
   EXPECT_FALSE(h.Log().Contains("END GAME GOOD!")) << "the game waits for the effect";
   ASSERT_TRUE(h.RunUntil([&] { return h.Log().Contains("END GAME GOOD!"); }, "the end of the effect"));
   EXPECT_EQ(h.Log().Count("Good click!"), static_cast<std::size_t>(piecesAsked)) << "one right tap per piece";
-  ASSERT_TRUE(reach("Outro"));
+  ASSERT_TRUE(Reach("Outro"));
   auto voice = Sound::SoundManager::getInstance()->getAudibleSoundsByLayer("VOICE");
   ASSERT_EQ(voice.size(), 1u);
   EXPECT_EQ(voice[0]->Name(), "c1o1");
   ASSERT_TRUE(h.TapObject("Continue"));
-  ASSERT_TRUE(reach("Interface"));
-  EXPECT_EQ(scenes, (std::vector<std::string>{"Empty", "Interface", "Intro", "cap1game1", "Outro", "Interface"}));
+  ASSERT_TRUE(Reach("Interface"));
+  EXPECT_EQ(scenes, (std::vector<std::string>{"Interface", "Intro", "cap1game1", "Outro", "Interface"}));
   EXPECT_EQ(h.Log().Count("END GAME GOOD!"), 1u);
   EXPECT_EQ(h.Log().CountLevel(LogLevel::Error), 0u) << ::testing::PrintToString(h.Log().Lines(LogLevel::Error));
 }
