@@ -1,6 +1,8 @@
 #pragma once
 // Inside of the tween module: the tween objects behind the Tween handles.
 #include <cstdint>
+#include <exception>
+#include <string>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -8,6 +10,7 @@
 
 #include "engine/core/Handle.h"
 #include "engine/core/Transform.h"
+#include "engine/log/Log.h"
 #include "engine/tween/Tween.h"
 
 namespace Engine::detail {
@@ -50,10 +53,15 @@ class TweenCore {
     if (!extras) extras = std::make_unique<Extras>();
     return *extras;
   }
-  // Runs one of the callbacks if it is set; false when the tween died in it.
+  // Runs one of the callbacks if it is set; false when the tween died in it. A callback that
+  // throws is logged and does not stop the other tweens of the frame.
   bool Fire(std::function<void()> Extras::*which) {
     if (!extras || !(extras.get()->*which)) return true;
-    (extras.get()->*which)();
+    try {
+      (extras.get()->*which)();
+    } catch (const std::exception& e) {
+      Log::Exception(std::string("Tween callback failed: ") + e.what());
+    }
     return !dead;
   }
 

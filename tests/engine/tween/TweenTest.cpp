@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "LogCapture.h"
 #include "PlayHarness.h"
 #include "engine/core/World.h"
 #include "engine/scene/Fields.h"
@@ -172,6 +173,21 @@ TEST(Tween, DestroyedTargetEndsItsTweensQuietly) {
   EXPECT_EQ(calls, 0);
   EXPECT_FALSE(t.IsActive());
   EXPECT_FALSE(seq.IsActive());
+  EXPECT_EQ(Tweens::Count(), 0u);
+}
+
+TEST(Tween, AThrowingCallbackIsLoggedAndTheOtherTweensGoOn) {
+  Testing::PlayHarness h(tenthSteps());
+  Testing::LogCapture log;
+  auto* a = World::Create("a");
+  auto* b = World::Create("b");
+  Tweens::MoveX(a->transform, 1, 0.2f).OnComplete([] { throw std::runtime_error("no such piece"); });
+  bool bDone = false;
+  Tweens::MoveX(b->transform, 5, 0.2f).OnComplete([&] { bDone = true; });
+  h.RunFrames(3);
+  EXPECT_TRUE(log.Has(LogLevel::Exception, "Tween callback failed: no such piece"));
+  EXPECT_TRUE(bDone);
+  EXPECT_FLOAT_EQ(b->transform.Position().x, 5);
   EXPECT_EQ(Tweens::Count(), 0u);
 }
 
