@@ -127,8 +127,12 @@ std::vector<std::string> CallStack::Capture(int skip) {
     const auto& named = framesAt(pc);
     frames.insert(frames.end(), named.begin(), named.end());
   }
-  // By name rather than by count: inlining changes how many frames the capture takes.
-  std::erase_if(frames, [](const std::string& f) { return f.rfind("at Engine::CallStack::", 0) == 0; });
+  // By name rather than by count: inlining, and a sanitizer's wrapper of the stack walk, change
+  // how many frames the capture takes. Everything up to its last own frame goes.
+  auto own = [](const std::string& f) { return f.rfind("at Engine::CallStack::", 0) == 0; };
+  if (auto last = std::find_if(frames.rbegin(), frames.rend(), own); last != frames.rend())
+    frames.erase(frames.begin(), last.base());
+  std::erase_if(frames, own);
   if (skip > 0) frames.erase(frames.begin(), frames.begin() + std::min<std::size_t>(frames.size(), static_cast<std::size_t>(skip)));
   return frames;
 }
