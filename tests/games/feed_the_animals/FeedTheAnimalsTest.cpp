@@ -139,12 +139,13 @@ class FeedTheAnimalsGame : public KivTest::MenuTest {
     }
   }
 
-  // Plays the whole game from its first question.
-  void playGame() {
+  // Plays the whole game from its first question; `earlier` questions were asked before in this test.
+  void playGame(std::size_t earlier = 0) {
     std::vector<int> level1;
+    variantsLevel2.clear();
     for (std::size_t question = 0; question < 12; ++question) {
       const int level = question < 6 ? 0 : 1;
-      const Question q = asked(question);
+      const Question q = asked(earlier + question);
       ASSERT_GT(q.count, 0);
       ObjectSequence* place = placeOf(question);
       const bool stays = question % 6 >= 3;  // questions 4 to 6 leave the animal in place
@@ -221,6 +222,34 @@ TEST_P(FeedTheAnimalsSeeds, FromTheMenuThroughTwoLevelsToTheOutroAndBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, FeedTheAnimalsSeeds, ::testing::Values(7u, 20240611u));
+
+// As often as one likes: again from the closing scene, then once more from the menu, each time
+// a fresh game.
+TEST_F(FeedTheAnimalsGame, PlayedAgainFromTheOutroAndFromTheMenu) {
+  Random::Seed(3);
+  OpenMenu();
+  ASSERT_TRUE(h.TapObject("Games/cap1game1/Normal"));
+  ASSERT_TRUE(Reach("cap1game1"));
+  playGame();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(Reach("Outro"));
+  h.RunFrames(2);
+  ASSERT_TRUE(h.TapObject("Replay"));
+  ASSERT_TRUE(Reach("cap1game1"));
+  playGame(12);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(Reach("Outro"));
+  EXPECT_EQ(h.Log().Count("END GAME GOOD!"), 2u);
+  h.RunFrames(2);
+  ASSERT_TRUE(h.TapObject("Continue"));
+  ASSERT_TRUE(Reach("Interface"));
+  ASSERT_TRUE(h.TapObject("Games/cap1game1/Normal"));
+  ASSERT_TRUE(Reach("cap1game1"));
+  const Question q = asked(24);
+  ASSERT_TRUE(waitForBubble(0)) << "the third game starts at its first question";
+  expectBubbleShows(0, q, 0);
+  EXPECT_EQ(h.Log().CountLevel(LogLevel::Error), 0u) << ::testing::PrintToString(h.Log().Lines(LogLevel::Error));
+}
 
 TEST_F(FeedTheAnimalsGame, OnlyAClickOnAnOpenQuestionCounts) {
   Random::Seed(3);
