@@ -91,6 +91,47 @@ class AnimalHomesScene : public MenuTest, public ::testing::WithParamInterface<u
   static SceneObject* shown(const std::vector<AnimalHomes::SceneObjects>& table, AnimalHomes* g, int i) {
     return table[static_cast<std::size_t>(i)][g->AnimalTypeIndex()].Get();
   }
+  // Three sets with wrong and right taps, animal first and home first, and taps during each jump.
+  void playAllSets(AnimalHomes* g, std::set<int>& setsShown) {
+    for (int round = 0; round < 3; ++round) {
+      if (round > 0) {
+        ASSERT_TRUE(waitForSet(g));
+      }
+      setsShown.insert(g->AnimalTypeIndex());
+      for (int i = 0; i < 3; ++i) {
+        ObjectSequence* a = animal(g, i);
+        ObjectSequence* home = homeOf(g, a);
+        ASSERT_NE(home, nullptr);
+        if (i == 0) {
+          // Animal first: a wrong home twice sounds once, then the right home.
+          tap(a);
+          EXPECT_EQ(g->AnimalSelected(), a);
+          EXPECT_TRUE(shown(g->animalHighlights, g, 0)->ActiveSelf());
+          tap(otherHome(g, a));
+          tap(otherHome(g, a));
+          tap(home);
+        } else {
+          // Home first: the animal still waiting beside it is wrong, then the right one.
+          tap(home);
+          EXPECT_EQ(g->HoleSelected(), home);
+          if (i == 1) tap(animal(g, 2));
+          tap(a);
+        }
+        EXPECT_FALSE(g->CanClick()) << "round " << round << " animal " << i;
+        // Taps during the jump change nothing.
+        const std::size_t clicks = plays("click");
+        const std::size_t bads = h.Log().Count("Bad click!");
+        for (const auto& other : g->animals)
+          if (other.Get() != a) tap(other.Get());
+        EXPECT_EQ(g->AnimalSelected(), nullptr);
+        EXPECT_EQ(plays("click"), clicks);
+        EXPECT_EQ(h.Log().Count("Bad click!"), bads);
+        ASSERT_TRUE(waitForJump(g, i));
+        EXPECT_TRUE(a->transform().IsChildOf(&home->transform())) << "the animal moves with its home";
+        EXPECT_TRUE(shown(g->animalSmileys, g, i)->ActiveSelf());
+      }
+    }
+  }
   // The layers the game played a clip on.
   static std::set<std::string> layersOf(const std::string& clip) {
     std::set<std::string> layers;
@@ -114,44 +155,8 @@ TEST_P(AnimalHomesScene, PlayedFromTheMenuToTheEnd) {
   Audio::ClearTrace();
 
   std::set<int> setsShown;
-  for (int round = 0; round < 3; ++round) {
-    if (round > 0) {
-      ASSERT_TRUE(waitForSet(g));
-    }
-    setsShown.insert(g->AnimalTypeIndex());
-    for (int i = 0; i < 3; ++i) {
-      ObjectSequence* a = animal(g, i);
-      ObjectSequence* home = homeOf(g, a);
-      ASSERT_NE(home, nullptr);
-      if (i == 0) {
-        // Animal first: a wrong home twice sounds once, then the right home.
-        tap(a);
-        EXPECT_EQ(g->AnimalSelected(), a);
-        EXPECT_TRUE(shown(g->animalHighlights, g, 0)->ActiveSelf());
-        tap(otherHome(g, a));
-        tap(otherHome(g, a));
-        tap(home);
-      } else {
-        // Home first: the animal still waiting beside it is wrong, then the right one.
-        tap(home);
-        EXPECT_EQ(g->HoleSelected(), home);
-        if (i == 1) tap(animal(g, 2));
-        tap(a);
-      }
-      EXPECT_FALSE(g->CanClick()) << "round " << round << " animal " << i;
-      // Taps during the jump change nothing.
-      const std::size_t clicks = plays("click");
-      const std::size_t bads = h.Log().Count("Bad click!");
-      for (const auto& other : g->animals)
-        if (other.Get() != a) tap(other.Get());
-      EXPECT_EQ(g->AnimalSelected(), nullptr);
-      EXPECT_EQ(plays("click"), clicks);
-      EXPECT_EQ(h.Log().Count("Bad click!"), bads);
-      ASSERT_TRUE(waitForJump(g, i));
-      EXPECT_TRUE(a->transform().IsChildOf(&home->transform())) << "the animal moves with its home";
-      EXPECT_TRUE(shown(g->animalSmileys, g, i)->ActiveSelf());
-    }
-  }
+  playAllSets(g, setsShown);
+  ASSERT_FALSE(HasFatalFailure());
   EXPECT_EQ(setsShown.size(), 3u) << "no set repeats within a game";
   EXPECT_EQ(plays("good"), 9u);
   EXPECT_EQ(h.Log().Count("Bad click!"), 3u * 2);
@@ -170,6 +175,31 @@ TEST_P(AnimalHomesScene, PlayedFromTheMenuToTheEnd) {
   for (const auto& m : h.Log().Messages())
     if (m.text.starts_with("Loading:")) scenes.push_back(m.text.substr(8));
   EXPECT_EQ(scenes, (std::vector<std::string>{"Interface", "Intro", "cap1game2", "Outro", "Interface"}));
+}
+
+// As often as one likes: played again from the closing scene, each time a fresh game.
+TEST_P(AnimalHomesScene, PlayedAgainFromTheOutro) {
+  OpenMenu();
+  ASSERT_TRUE(h.TapObject("Games/cap1game2/Normal"));
+  ASSERT_TRUE(Reach("cap1game2"));
+  for (int game = 0; game < 2; ++game) {
+    if (game > 0) {
+      h.RunFrames(2);
+      ASSERT_TRUE(h.TapObject("Replay"));
+      ASSERT_TRUE(Reach("cap1game2"));
+    }
+    AnimalHomes* g = World::FindComponent<AnimalHomes>();
+    ASSERT_NE(g, nullptr);
+    ASSERT_TRUE(waitForSet(g));
+    EXPECT_EQ(g->AnimalsMatched(), 0);
+    std::set<int> setsShown;
+    playAllSets(g, setsShown);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(setsShown.size(), 3u);
+    ASSERT_TRUE(Reach("Outro"));
+    EXPECT_EQ(h.Log().Count("END GAME GOOD!"), static_cast<std::size_t>(game + 1));
+  }
+  EXPECT_EQ(h.Log().CountLevel(LogLevel::Error), 0u);
 }
 
 TEST_P(AnimalHomesScene, SelectingAgainOrElsewhereMovesTheSelectionAndForgetsWrongTaps) {
