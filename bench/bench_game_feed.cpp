@@ -6,7 +6,6 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
-#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -14,6 +13,7 @@
 
 #include "Compare.h"
 #include "GameBench.h"
+#include "common/StringUtils.h"
 #include "engine/core/World.h"
 #include "engine/log/Log.h"
 #include "engine/random/Random.h"
@@ -66,9 +66,7 @@ struct FeedGame {
   static SceneObject* rightButton(const FeedTheAnimals& game, const ObjectSequence& bubble) {
     std::string food = bubble.CurrentChild()->Name();
     for (const auto& b : game.foodButtons) {
-      std::string name = b->Name();
-      for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      if (name == food) return b.Get();
+      if (KivUtils::Common::StringUtils::ToLower(b->Name()) == food) return b.Get();
     }
     return nullptr;
   }

@@ -87,6 +87,13 @@ std::string StringUtils::resolutionToString(const Resolution& r) {
 
 bool StringUtils::isInt(char c) { return c >= '0' && c <= '9'; }
 
+std::string StringUtils::ToLower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
 bool StringUtils::isInt(std::string_view text) {
   std::string t = trim(std::string(text));
   if (t.empty()) return false;

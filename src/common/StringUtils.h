@@ -22,7 +22,9 @@ class StringUtils {
   // Width, one lower-case "x", height; anything else throws std::invalid_argument
   // ("Input string was in wrong format, accaptable format is for ex. 1024x768").
   static Resolution stringToResolution(const std::string& rez);
-  static std::string RemoveAccents(const std::string& text);  // "ăâîșț" → "aaist"
+  static std::string RemoveAccents(const std::string& text);
+  // ASCII letters to lower case, the same in every locale (object names compared "in lower case").
+  static std::string ToLower(std::string_view text);  // "ăâîșț" → "aaist"
   static std::string DetectNewLine(const std::string& originalString);
   static std::string NormalizeFileName(const std::string& filename);
 };

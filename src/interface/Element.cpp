@@ -1,8 +1,8 @@
 #include "interface/Element.h"
 
-#include <algorithm>
 #include <cctype>
 
+#include "common/StringUtils.h"
 #include "engine/physics/Collider.h"
 #include "engine/scene/ComponentRegistry.h"
 
@@ -22,8 +22,7 @@ void Element::MakeElement(CapElementType elementType, int id) {
 void Element::OnFrame() {
   if (!tryToResolve) return;
   tryToResolve = false;
-  std::string name = Object().Name();
-  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string name = Common::StringUtils::ToLower(Object().Name());
   const bool lesson = name.find("lesson") != std::string::npos || name.find("part") != std::string::npos;
   const bool game = name.find("game") != std::string::npos || name.find("joc") != std::string::npos;
   int id = ElementID;

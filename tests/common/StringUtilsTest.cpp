@@ -46,6 +46,7 @@ TEST(StringUtils, ResolutionsAsText) {
 
 TEST(StringUtils, AccentsFileNamesLineEndingsAndBase64) {
   EXPECT_EQ(StringUtils::RemoveAccents("ăâîșțĂÂÎȘȚ şţ é"), "aaistAAIST st e");
+  EXPECT_EQ(StringUtils::ToLower("Animal_Dog2 ȘOC"), "animal_dog2 Șoc") << "ASCII only: other bytes stay";
   EXPECT_EQ(StringUtils::NormalizeFileName("  Ana (1) "), "Ana_1_");
   EXPECT_EQ(StringUtils::NormalizeFileName("Școală\tnouă"), "Scoala_noua");
   EXPECT_EQ(StringUtils::DetectNewLine("a\r\nb\nc"), "\r\n");

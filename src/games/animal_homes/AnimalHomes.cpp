@@ -1,8 +1,8 @@
 #include "games/animal_homes/AnimalHomes.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "common/StringUtils.h"
 #include "engine/anim/AnimationController.h"
 #include "engine/core/SceneObject.h"
 #include "engine/log/Log.h"
@@ -39,8 +39,7 @@ void setWorldY(Engine::Transform& t, float y) {
 }  // namespace
 
 std::string AnimalHomes::KeyOf(const std::string& objectName) {
-  std::string lower = objectName;
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string lower = KivUtils::Common::StringUtils::ToLower(objectName);
   const std::size_t first = lower.find('_');
   if (first == std::string::npos) return {};
   const std::size_t second = lower.find('_', first + 1);

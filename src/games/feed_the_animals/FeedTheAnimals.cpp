@@ -1,7 +1,6 @@
 #include "games/feed_the_animals/FeedTheAnimals.h"
 
 #include <algorithm>
-#include <cctype>
 #include <stdexcept>
 
 #include "engine/anim/AnimationController.h"
@@ -10,6 +9,7 @@
 #include "engine/random/Random.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/tween/Tween.h"
+#include "common/StringUtils.h"
 #include "events/MouseEventSystem.h"
 #include "visual/Cleaners.h"
 #include "visual/TransformExtension.h"
@@ -30,12 +30,6 @@ namespace {
 constexpr float kHiddenY = -10;  // below the screen
 constexpr float kPiecesTopY = 0.95f;
 constexpr float kSinglePieceY = 0.33f;
-
-std::string lower(const std::string& s) {
-  std::string out = s;
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
 
 void setLocalY(SceneObject& o, float y) {
   Vec3 p = o.transform.LocalPosition();
@@ -177,7 +171,7 @@ void FeedTheAnimals::FoodButtonClicked(SceneObject* target, MouseEventType type)
   if (type != MouseEventType::CLICK || !canClick || !target) return;
   if (std::find(alreadyClicked.begin(), alreadyClicked.end(), target) != alreadyClicked.end()) return;
 
-  if (lower(target->Name()) != foodName) {
+  if (KivUtils::Common::StringUtils::ToLower(target->Name()) != foodName) {
     Engine::Log::Info("Bad click!");
     if (_badFXSoundclip) _badFXSoundclip->Play();
     alreadyClicked.push_back(target);

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -9,6 +8,7 @@
 
 #include "MenuScenes.h"
 #include "app/GameSettings.h"
+#include "common/StringUtils.h"
 #include "engine/anim/AnimationController.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/World.h"
@@ -33,11 +33,6 @@ namespace {
 std::size_t plays(const std::string& clip) {
   auto trace = Audio::Trace();
   return static_cast<std::size_t>(std::count_if(trace.begin(), trace.end(), [&](const auto& r) { return r.clip == clip; }));
-}
-
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
 }
 
 struct Question {
@@ -91,7 +86,7 @@ class FeedTheAnimalsGame : public KivTest::MenuTest {
   }
   SceneObject* button(const std::string& food, bool right) {
     for (const auto& b : game()->foodButtons)
-      if ((lower(b->Name()) == food) == right) return b.Get();
+      if ((KivUtils::Common::StringUtils::ToLower(b->Name()) == food) == right) return b.Get();
     return nullptr;
   }
   bool tap(SceneObject* o) { return h.TapObject(o->Path()); }
