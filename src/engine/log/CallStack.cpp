@@ -24,6 +24,13 @@ std::string demangle(const char* name) {
 }
 
 
+// A frame without a name: its code address.
+std::string addressText(std::uintptr_t pc) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "0x%llx", static_cast<unsigned long long>(pc));
+  return buf;
+}
+
 int pcFound(void* data, std::uintptr_t pc) {
   if (pc != 0 && pc != UINTPTR_MAX) static_cast<std::vector<std::uintptr_t>*>(data)->push_back(pc);
   return 0;
@@ -61,11 +68,7 @@ int frameFound(void* data, std::uintptr_t pc, const char* filename, int lineno, 
   if (pc == 0 || pc == UINTPTR_MAX) return 0;
   std::string name = demangle(function);
   if (name.empty()) backtrace_syminfo(state(), pc, symbolFound, ignoreError, &name);
-  if (name.empty()) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "0x%llx", static_cast<unsigned long long>(pc));
-    name = buf;
-  }
+  if (name.empty()) name = addressText(pc);
   std::string line = "at " + name;
   if (filename) line += std::string(" in ") + filename + ":" + std::to_string(lineno);
   frames->push_back(std::move(line));
@@ -89,11 +92,7 @@ void nameFrames(std::uintptr_t pc, std::vector<std::string>& frames) {
   std::string name;
   // pc is a return address: look up the byte before it, inside the calling function.
   if (dladdr(reinterpret_cast<void*>(pc - 1), &info) && info.dli_sname) name = demangle(info.dli_sname);
-  if (name.empty()) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "0x%llx", static_cast<unsigned long long>(pc));
-    name = buf;
-  }
+  if (name.empty()) name = addressText(pc);
   frames.push_back("at " + name);
 }
 
@@ -132,7 +131,6 @@ std::vector<std::string> CallStack::Capture(int skip) {
   auto own = [](const std::string& f) { return f.rfind("at Engine::CallStack::", 0) == 0; };
   if (auto last = std::find_if(frames.rbegin(), frames.rend(), own); last != frames.rend())
     frames.erase(frames.begin(), last.base());
-  std::erase_if(frames, own);
   if (skip > 0) frames.erase(frames.begin(), frames.begin() + std::min<std::size_t>(frames.size(), static_cast<std::size_t>(skip)));
   return frames;
 }

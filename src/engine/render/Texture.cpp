@@ -53,13 +53,16 @@ Texture::~Texture() {
   if (gray_) SDL_FreeSurface(gray_);
 }
 
+bool Texture::hasNative() const { return native_ && nativeGen_ == Window::Generation(); }
+bool Texture::hasGrayNative() const { return grayNative_ && grayGen_ == Window::Generation(); }
+
 void Texture::dropNative() {
   // Textures of a renderer that is gone were freed with it.
   bool live = Window::Renderer() != nullptr;
   // Geometry still waiting to be drawn may use these textures.
   if (live && (native_ || grayNative_)) FrameRenderer::FlushPending();
-  if (native_ && live && nativeGen_ == Window::Generation()) SDL_DestroyTexture(native_);
-  if (grayNative_ && live && grayGen_ == Window::Generation()) SDL_DestroyTexture(grayNative_);
+  if (live && hasNative()) SDL_DestroyTexture(native_);
+  if (live && hasGrayNative()) SDL_DestroyTexture(grayNative_);
   native_ = grayNative_ = nullptr;
 }
 
@@ -142,11 +145,11 @@ bool Texture::UpdatePixels(const void* rgba, int pitch) {
     SDL_FreeSurface(gray_);
     gray_ = nullptr;
   }
-  if (native_ && nativeGen_ == Window::Generation() && Window::Renderer()) {
+  if (hasNative() && Window::Renderer()) {
     FrameRenderer::FlushPending();
     SDL_UpdateTexture(native_, nullptr, surface_->pixels, surface_->pitch);
   }
-  if (grayNative_ && grayGen_ == Window::Generation() && Window::Renderer()) {
+  if (hasGrayNative() && Window::Renderer()) {
     FrameRenderer::FlushPending();
     SDL_DestroyTexture(grayNative_);
   }
@@ -165,10 +168,10 @@ void Texture::Replace(SDL_Surface* surface) {
   surface_ = surface;
   width_ = surface->w;
   height_ = surface->h;
-  if (sameSize && native_ && nativeGen_ == Window::Generation() && Window::Renderer()) {
+  if (sameSize && hasNative() && Window::Renderer()) {
     FrameRenderer::FlushPending();
     SDL_UpdateTexture(native_, nullptr, surface_->pixels, surface_->pitch);
-    if (grayNative_ && grayGen_ == Window::Generation()) SDL_DestroyTexture(grayNative_);
+    if (hasGrayNative()) SDL_DestroyTexture(grayNative_);
     grayNative_ = nullptr;
     return;
   }
@@ -189,16 +192,16 @@ SDL_Texture* Texture::upload(SDL_Surface* s, SDL_Texture*& slot, unsigned& gen) 
 }
 
 SDL_Texture* Texture::Native() {
-  if (native_ && nativeGen_ == Window::Generation()) return native_;
+  if (hasNative()) return native_;
   if (!Window::Renderer() || !ensureSurface()) return nullptr;
   SDL_Texture* t = upload(surface_, native_, nativeGen_);
   // The gray twin, once wanted, is made from the pixels too: keep them until it exists.
-  if (t && (!wantsGray_ || (grayNative_ && grayGen_ == Window::Generation()))) letPixelsGo();
+  if (t && (!wantsGray_ || hasGrayNative())) letPixelsGo();
   return t;
 }
 
 SDL_Texture* Texture::GrayNative() {
-  if (grayNative_ && grayGen_ == Window::Generation()) return grayNative_;
+  if (hasGrayNative()) return grayNative_;
   if (!Window::Renderer()) return nullptr;
   wantsGray_ = true;
   if (!gray_ && ensureSurface()) {
@@ -216,7 +219,7 @@ SDL_Texture* Texture::GrayNative() {
     }
   }
   SDL_Texture* t = upload(gray_, grayNative_, grayGen_);
-  if (t && native_ && nativeGen_ == Window::Generation()) letPixelsGo();
+  if (t && hasNative()) letPixelsGo();
   return t;
 }
 

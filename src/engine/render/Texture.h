@@ -66,6 +66,9 @@ class Texture {
   Texture() = default;
   SDL_Texture* upload(SDL_Surface* s, SDL_Texture*& slot, unsigned& gen);
   void dropNative();
+  // The renderer copies exist for the renderer of now (a new window makes new ones).
+  bool hasNative() const;
+  bool hasGrayNative() const;
   bool ensureSurface();
   void letPixelsGo();
   std::filesystem::path source_;  // the file the pixels come from; empty for pictures made in memory
