@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <concepts>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -28,6 +29,35 @@ class Event {
     e.fn = std::move(handler);
     entries_.push_back(std::move(e));
     return entries_.back().id;
+  }
+
+  // Subscribes a member of an object held by a weak handle (anything whose Get() gives the object or
+  // null once it is gone, such as Handle<T>). After the object is destroyed the entry is skipped and
+  // dropped, so a subscriber that dies without unsubscribing is never called. Remove it early with
+  // Unsubscribe(handle, member).
+  template <typename H, typename T>
+    requires requires(const H& h) {
+      { h.Get() } -> std::convertible_to<T*>;
+    }
+  SubscriptionId Subscribe(const H& owner, void (T::*member)(Args...)) {
+    Entry e;
+    e.id = nextId();
+    e.owner = owner.Get();
+    e.member = memberKey(member);
+    e.alive = [owner] { return owner.Get() != nullptr; };
+    e.fn = [owner, member](Args... args) {
+      if (T* object = owner.Get()) (object->*member)(std::forward<Args>(args)...);
+    };
+    entries_.push_back(std::move(e));
+    return entries_.back().id;
+  }
+
+  template <typename H, typename T>
+    requires requires(const H& h) {
+      { h.Get() } -> std::convertible_to<T*>;
+    }
+  void Unsubscribe(const H& owner, void (T::*member)(Args...)) {
+    if (T* object = owner.Get()) Unsubscribe(object, member);
   }
 
   // Subscribes a member function; it can later be removed with the same object and member.
@@ -79,14 +109,14 @@ class Event {
 
   bool HasSubscribers() const {
     for (const auto& e : entries_)
-      if (e.id != 0) return true;
+      if (live(e)) return true;
     return false;
   }
 
   std::size_t Count() const {
     std::size_t n = 0;
     for (const auto& e : entries_)
-      if (e.id != 0) ++n;
+      if (live(e)) ++n;
     return n;
   }
 
@@ -103,6 +133,10 @@ class Event {
     } guard{this};
     for (std::size_t i = 0; i < n && i < entries_.size(); ++i) {
       if (entries_[i].id == 0) continue;
+      if (!live(entries_[i])) {
+        kill(entries_[i]);
+        continue;
+      }
       // Copy: the handler may unsubscribe itself and so reset the stored function.
       Handler fn = entries_[i].fn;
       fn(args...);
@@ -118,7 +152,10 @@ class Event {
     const void* owner = nullptr;
     MemberKey member{};
     Handler fn;
+    std::function<bool()> alive;  // set for handle-bound subscriptions
   };
+
+  static bool live(const Entry& e) { return e.id != 0 && (!e.alive || e.alive()); }
 
   template <typename M>
   static MemberKey memberKey(M member) {
@@ -136,7 +173,10 @@ class Event {
   void kill(Entry& e) {
     e.id = 0;
     e.owner = nullptr;
-    if (raising_ == 0) e.fn = nullptr;
+    if (raising_ == 0) {
+      e.fn = nullptr;
+      e.alive = nullptr;
+    }
   }
 
   void compact() {

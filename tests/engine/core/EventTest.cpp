@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "engine/core/Handle.h"
 #include "engine/events/Event.h"
 
 using Engine::Event;
@@ -68,3 +71,25 @@ TEST(Event, NestedRaiseAndClearDuringRaise) {
 }
 
 }  // namespace
+
+struct TrackedListener : Engine::Tracked {
+  std::vector<int>* seen;
+  explicit TrackedListener(std::vector<int>* s) : seen(s) {}
+  void On(int v) { seen->push_back(v); }
+};
+
+TEST(Event, HandleBoundSubscriberThatDiesIsSkippedAndDropped) {
+  std::vector<int> seen;
+  Event<int> e;
+  auto a = std::make_unique<TrackedListener>(&seen);
+  TrackedListener b(&seen);
+  e.Subscribe(Engine::Handle<TrackedListener>(a.get()), &TrackedListener::On);
+  e.Subscribe(Engine::Handle<TrackedListener>(&b), &TrackedListener::On);
+  e.Raise(1);
+  a.reset();  // destroyed without unsubscribing
+  EXPECT_EQ(e.Count(), 1u);
+  e.Raise(2);
+  EXPECT_EQ(seen, (std::vector<int>{1, 1, 2}));
+  e.Unsubscribe(Engine::Handle<TrackedListener>(&b), &TrackedListener::On);
+  EXPECT_FALSE(e.HasSubscribers());
+}
