@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/audio/Audio.h"
+#include "engine/events/Jobs.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/random/Random.h"
@@ -133,6 +134,7 @@ int Application::Run(const Options& o) {
   Loop::RemoveSystem(pump);
   Loop::RemoveSystem(present);
   Loop::ResetState();
+  Jobs::Shutdown();
   Audio::CloseDevice();
   Window::Close();
   SDL_Quit();
