@@ -67,8 +67,12 @@ void GlobalInit::versionCheckDone(VersionCheckState state) {
 
 void GlobalInit::openLogo() {
   using KivUtils::Interface::MovieConfig;
-  MovieConfig::Create("logo.mp4", "Interface", "Interface", false, false, false, false, false,
-                      MovieConfig::MovieType::FORCED_TEMP_FILE, true);
+  MovieConfig::Create({.targetMovie = "logo.mp4",
+                       .targetScene = "Interface",
+                       .prevScene = "Interface",
+                       .skipable = false,
+                       .type = MovieConfig::MovieType::FORCED_TEMP_FILE,
+                       .hideBackButton = true});
   KivUtils::Interface::Navigator::getInstance()->LoadLevel("VideoPlayer");
 }
 

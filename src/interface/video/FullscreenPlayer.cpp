@@ -55,8 +55,12 @@ void FullscreenPlayer::OnStart() {
   if (isDebug) {
     // Started on its own (from the editor or a test run): play the stand-alone configuration.
     Data::SettingsFactory::SetSettingsReference(&Data::SaveDataManager::getInstance());
-    MovieConfig::Create("cap1part2.mp4", "Interface", "Interface", true, true, true, true, false,
-                        MovieConfig::MovieType::NORMAL, false);
+    MovieConfig::Create({.targetMovie = "cap1part2.mp4",
+                         .targetScene = "Interface",
+                         .prevScene = "Interface",
+                         .useLoadingScreen = true,
+                         .showControlUI = true,
+                         .showRestartAndContinue = true});
   }
   if (!navigator) navigator = Add<DefaultVideoPlayerNavigator>();
 
