@@ -7,6 +7,7 @@
 #include "engine/core/World.h"
 #include "engine/log/Log.h"
 #include "games/animal_homes/AnimalHomes.h"
+#include "games/catch_the_eggs/No_Pagadi.h"
 #include "games/feed_the_animals/FeedTheAnimals.h"
 #include "games/rotating_around_number/RotatingAroundNumber.h"
 #include "sound/SoundManager.h"
@@ -28,6 +29,7 @@ TEST(GameBase, AGameWithoutItsSceneObjectsSetsUpItsSoundsAndThrowsAConfiguration
       {"AnimalHomes", [](SceneObject& o) { o.Add<AnimalHomes>(); }, "AnimalHomes needs its animals and as many homes!"},
       {"RotatingAroundNumber", [](SceneObject& o) { o.Add<RotatingAroundNumber>(); },
        "RotatingAroundNumber needs its groups, each with a RotationCopntroller."},
+      {"No_Pagadi", [](SceneObject& o) { o.Add<No_Pagadi>(); }, "No_Pagadi needs its lanes, its basket and the egg template."},
   };
   for (const Case& c : cases) {
     Testing::PlayHarness h;
