@@ -111,8 +111,8 @@ TEST_P(StartupSequence, ReachesTheLogoInOrder) {
     EXPECT_EQ(Platform::QualityLevelChanges(), qualityChanges);
   }
   // Let the probes finish: no thread of theirs may outlive the test.
-  h.RunUntil([] { return Data::ConnectivityChecker::Status() != Data::ConnectivityStatus::CHECKING; },
-             "the connectivity check to end");
+  h.AwaitWork([] { return Data::ConnectivityChecker::Status() != Data::ConnectivityStatus::CHECKING; },
+              "the connectivity check to end");
   // A volume changed in the settings reaches its layer at once.
   Data::SettingsFactory::Settings()->sfxVolume(0.3f);
   EXPECT_FLOAT_EQ(Sound::SoundManager::getInstance()->getLayerByName("SFX")->Volume(), 0.3f);

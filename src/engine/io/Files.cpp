@@ -9,9 +9,8 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
-#include "engine/events/MainThreadQueue.h"
+#include "engine/events/Jobs.h"
 
 namespace Engine {
 namespace fs = std::filesystem;
@@ -99,24 +98,25 @@ std::shared_ptr<AsyncRead> AsyncRead::Start(fs::path path, std::function<void(co
 
 std::shared_ptr<AsyncRead> AsyncRead::Start(fs::path path, WorkerStep step, std::function<void(const AsyncRead&)> onDone) {
   auto op = std::make_shared<AsyncRead>(std::move(path));
-  std::thread([op, step = std::move(step), onDone = std::move(onDone)] {
-    auto bytes = Files::Read(op->path_);
-    State& st = *op->state_;
-    st.ok = bytes.has_value();
-    if (!bytes) st.error = std::string("cannot read ") + op->path_.string();
-    if (bytes && step) {
-      try {
-        st.result = step(*bytes, st.error);
-      } catch (const std::exception& e) {
-        st.error = e.what();
-      }
-      st.ok = st.result != nullptr;
-    } else if (bytes) {
-      st.bytes = std::move(*bytes);
-    }
-    st.done.store(true, std::memory_order_release);
-    if (onDone) MainThreadQueue::Post([op, onDone] { onDone(*op); });
-  }).detach();
+  Jobs::Run(
+      [op, step = std::move(step)] {
+        auto bytes = Files::Read(op->path_);
+        State& st = *op->state_;
+        st.ok = bytes.has_value();
+        if (!bytes) st.error = std::string("cannot read ") + op->path_.string();
+        if (bytes && step) {
+          try {
+            st.result = step(*bytes, st.error);
+          } catch (const std::exception& e) {
+            st.error = e.what();
+          }
+          st.ok = st.result != nullptr;
+        } else if (bytes) {
+          st.bytes = std::move(*bytes);
+        }
+        st.done.store(true, std::memory_order_release);
+      },
+      onDone ? std::function<void()>([op, onDone = std::move(onDone)] { onDone(*op); }) : nullptr);
   return op;
 }
 
