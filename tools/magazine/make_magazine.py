@@ -134,6 +134,7 @@ def spread_svg(recipe, emoji, spread, themes, chapters):
     pages = spread["pages"]
     parts = [f'<svg xmlns="http://www.w3.org/2000/svg" width="{W}" height="{H}" viewBox="0 0 {W} {H}">']
     areas = []
+    over = []  # titles, drawn over both pages and the fold
     for side, page in enumerate(pages):
         theme = themes[spread["themes"][side]]
         x0 = side * P
@@ -150,18 +151,19 @@ def spread_svg(recipe, emoji, spread, themes, chapters):
             areas.append((page, index, item, (bx, by, bw, bh)))
         if side == 0 and spread.get("title"):
             t = spread["title"]
-            parts.append(text(W / 2 if spread.get("titleAcross") else P / 2, 78, t, fitted_size(t, 64, W - 80 if spread.get("titleAcross") else P - 60)))
-        if spread.get("subtitle") and side == 1:
-            parts.append(text(P + P / 2, 78, spread["subtitle"], fitted_size(spread["subtitle"], 46, P - 60)))
+            across = spread.get("titleAcross")
+            size = 84 if across else 64
+            over.append(text(W / 2 if across else P / 2, 88 if across else 78, t, fitted_size(t, size, W - 80 if across else P - 60)))
         if spread.get("numbers", True):
             parts.append(number_badge(x0 + (40 if side == 0 else P - 40), H - 38, page))
     if spread.get("tagline"):
-        parts.append(text(W / 2, H - 56, spread["tagline"], fitted_size(spread["tagline"], 44, W - 120)))
+        over.append(text(W / 2, H - 56, spread["tagline"], fitted_size(spread["tagline"], 44, W - 120)))
     # The fold between the pages.
     parts.append('<defs><linearGradient id="fold" x1="0" y1="0" x2="1" y2="0"><stop offset="0" stop-color="#000" stop-opacity="0"/>'
                  '<stop offset="0.5" stop-color="#000" stop-opacity="0.22"/><stop offset="1" stop-color="#000" stop-opacity="0"/>'
                  '</linearGradient></defs>')
     parts.append(f'<rect x="{P - 26}" y="0" width="52" height="{H}" fill="url(#fold)"/>')
+    parts += over
     parts.append("</svg>")
     return "".join(parts), areas
 

@@ -33,8 +33,8 @@ void AreaLoader::OnStart() {
 
 void AreaLoader::OnDestroyed() {
   if (VirtualRevista* r = revista.Get()) {
-    r->PageChanged.Unsubscribe(this, &AreaLoader::OnPageChanged);
-    r->DetailedViewEnabled.Unsubscribe(this, &AreaLoader::OnDetailedViewToggled);
+    r->PageChanged.UnsubscribeAll(this);
+    r->DetailedViewEnabled.UnsubscribeAll(this);
   }
 }
 
