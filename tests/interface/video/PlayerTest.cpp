@@ -48,7 +48,6 @@ std::string readText(const fs::path& p) {
 class Player : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset();
     fs::path fx = KIV_VIDEO_FIXTURES;
     for (const char* name : {"logo.mp4", "cap1part2.mp4", "lesson1.mp4", "lesson2.mp4", "c1o1g.mp4"})
       fs::copy_file(fx / "pictures.mp4", assets / name);
@@ -73,20 +72,9 @@ class Player : public ::testing::Test {
     h.LoadScene("Empty");
   }
   void TearDown() override {
-    reset();
     Navigator::ConnectivityChecking() = realCheck;
     FullscreenPlayer::isDebug = true;
     Data::IOUtility::SetSpaceSourceForTests(nullptr);
-  }
-  static void reset() {
-    Common::Logging::KIVLogger::Shutdown();
-    Data::SettingsFactory::ResetForTests();
-    Data::SaveDataManager::ResetForTests();
-    Data::SaveDataManager::PlatformHooks() = {};
-    Navigator::ResetForTests();
-    NavigationEventSystem::reset();
-    ActionList::ResetForTests();
-    MovieConfig::Consume();
   }
 
   Data::ISettings& settings() { return *Data::SettingsFactory::Settings(); }
