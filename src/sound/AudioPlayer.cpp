@@ -141,11 +141,13 @@ void AudioPlayer::OnFrame() {
     return;
   }
   if (!seekBar) return;
-  if (!seeking) seekBar->SetValueWithoutNotify(sound->Position());
+  // The press is looked at first: the bar has already moved to the pointer this frame, and
+  // following the song would put it back.
   if (Engine::Input::ButtonDown(0) && Engine::Ui::PressedElement() == &seekBar->Object()) {
     Engine::Log::Info("should start seeking!");
     seeking = true;
   }
+  if (!seeking) seekBar->SetValueWithoutNotify(sound->Position());
   if (Engine::Input::ButtonUp(0) && seeking) {
     Engine::Log::Info("should stop seeking!");
     seeking = false;

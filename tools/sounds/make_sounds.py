@@ -486,8 +486,10 @@ def docs_text(content):
         out += [f"| `{l['path']}` | {l['text'].replace('|', '/')} |" for l in items]
         out.append("")
     out += ["## Effects and music", "",
-            "Made from the sox recipes in `content/sounds/effects.toml` and `music.toml`, levelled to the",
-            "same loudness as the voice lines.", "", "| Resource | What it is |", "|---|---|"]
+            "Effects are sox recipes in `content/sounds/effects.toml`; music and songs are scores in",
+            "`music.toml`, played through a General MIDI soundfont by fluidsynth. Each song's words are",
+            "written beside it as timed lines (`Songs/capN_words`) for its captions. All are levelled to",
+            "the same loudness as the voice lines.", "", "| Resource | What it is |", "|---|---|"]
     for e in read_toml(content, "effects.toml", "effect") + read_toml(content, "music.toml", "music"):
         out.append(f"| `{e['path']}` | {e.get('about', '')} |")
     out.append("")
