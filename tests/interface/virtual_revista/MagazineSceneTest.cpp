@@ -110,7 +110,7 @@ class MagazineScene : public MenuTest {
 // the contents, looks at a page region and at a touch area, and goes back to the menu.
 TEST_F(MagazineScene, PlayedFromTheMenuAndBack) {
   OpenMenu();
-  ASSERT_TRUE(h.TapObject("Revista"));
+  ASSERT_TRUE(h.TapObject("magazine"));
   ASSERT_TRUE(Reach("Revista"));
   ASSERT_TRUE(settled(0));
   EXPECT_EQ(plays("magazine"), 1u) << "the greeting line";
