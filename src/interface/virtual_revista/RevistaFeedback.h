@@ -12,7 +12,7 @@
 
 namespace KivUtils::Interface {
 
-// How the magazine scene answers a child: the greeting line on arrival, a punch and a click on
+// How the magazine scene answers a child: a greeting line on arrival (when given), a punch and a click on
 // every button tap, a rustle when a spread turns, a pop when a detail picture opens; the back
 // key closes an open detail picture before it can leave the scene.
 class RevistaFeedback : public Engine::Component {

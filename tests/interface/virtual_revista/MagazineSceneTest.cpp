@@ -113,7 +113,7 @@ TEST_F(MagazineScene, PlayedFromTheMenuAndBack) {
   ASSERT_TRUE(h.TapObject("magazine"));
   ASSERT_TRUE(Reach("Revista"));
   ASSERT_TRUE(settled(0));
-  EXPECT_EQ(plays("magazine"), 1u) << "the greeting line";
+  EXPECT_EQ(plays("magazine"), 1u) << "the button says its line once";
   EXPECT_EQ(spriteName("Spread"), "0-1");
   EXPECT_NE(World::FindPath("ClickableArea_0_1"), nullptr);
   EXPECT_NE(World::FindPath("ClickableArea_1_1"), nullptr);
