@@ -55,7 +55,7 @@ Tween onColored(Component& c, F&& make) {
   if (auto* sr = c.Get<SpriteRenderer>()) return make(sr);
   if (auto* img = c.Get<UiGraphic>()) return make(img);
   if (auto* label = c.Get<TextLabel>()) return make(label);
-  Log::Warning("TweenAnimation on \"" + c.Object().Name() + "\": nothing to colour");
+  Log::Warning("TWEEN: TweenAnimation on \"" + c.Object().Name() + "\": nothing to colour");
   return {};
 }
 
