@@ -28,7 +28,8 @@ std::string trimmed(const std::string& s) {
 void CustomInterfaceButton::OnStart() {
   _mainInterface = Engine::World::FindComponent<MainInterface>();
   if (auto* ui = Get<Engine::UiButton>()) {
-    ui->onClick.Subscribe(Engine::Handle<CustomInterfaceButton>(this), [this] { ButtonEventSystem(&Object(), MouseEventType::CLICK); });
+    ui->onClick.Subscribe(Engine::Handle<CustomInterfaceButton>(this),
+                          [this] { ButtonEventSystem(&Object(), MouseEventType::CLICK); });
     return;
   }
   const auto& children = Object().Children();
