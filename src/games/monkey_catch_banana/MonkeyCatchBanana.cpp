@@ -1,6 +1,7 @@
 #include "games/monkey_catch_banana/MonkeyCatchBanana.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 
 #include "engine/core/Transform.h"
@@ -20,7 +21,6 @@ using Engine::Vec3;
 using KivUtils::Events::MouseEventSystem;
 using KivUtils::Events::MouseEventType;
 using KivUtils::Events::ParticleSystemEvent;
-using KivUtils::Sound::SoundManager;
 
 namespace {
 void setWorldY(SceneObject& o, float y) {
@@ -47,25 +47,18 @@ MonkeyCatchBanana::RoundShape MonkeyCatchBanana::ShapeOf(int round) {
 }
 
 void MonkeyCatchBanana::OnStart() {
-  SoundManager::reset();
-  _sManager = SoundManager::getInstance();
-  _soundClips = _sManager->addSounds(_clips, SoundManager::VOICE);
-  _goodFXSoundclip = _sManager->addSound(_goodFXClip, SoundManager::SFX);
-  _endGameFXSoundclip = _sManager->addSound(_endGameFXClip, SoundManager::SFX);
-  _badFXSoundclip = _sManager->addSound(_badFXClip, SoundManager::SFX);
-  _clickFXSoundclip = _sManager->addSound(_clickFXClip, SoundManager::SFX);
-  _monkeyFXSoundclip = _sManager->addSound(_monkeyFXClip, SoundManager::SFX);
-  _scrissorFXSoundclip = _sManager->addSound(_scrissorFXClip, SoundManager::SFX);
+  SetUpSounds();
+  _clickFXSoundclip = AddEffect(_clickFXClip);
+  _monkeyFXSoundclip = AddEffect(_monkeyFXClip);
+  _scrissorFXSoundclip = AddEffect(_scrissorFXClip);
 
   const std::size_t n = monkeys.size();
   auto allSet = [n](const auto& list) {
     return list.size() == n && std::all_of(list.begin(), list.end(), [](const auto& h) { return h.Get() != nullptr; });
   };
   if (n == 0 || !allSet(monkeys) || !allSet(bananaSets) || !allSet(bananasFalling) || !allSet(bananaControllers) ||
-      !allSet(monkeyHandsWithBananas) || !scrissor) {
-    Engine::Log::Error("MonkeyCatchBanana needs its places, each with a monkey, hands, a bunch and its banana, and the scissors.");
-    return;
-  }
+      !allSet(monkeyHandsWithBananas) || !scrissor)
+    throw std::logic_error("MonkeyCatchBanana needs its places, each with a monkey, hands, a bunch and its banana, and the scissors!");
   rndMonkey.emplace(monkeys, true);
   rndBanana.emplace(bananaSets, true);
   for (const auto& b : bananaSets) {
@@ -149,7 +142,7 @@ void MonkeyCatchBanana::BananaClicked(SceneObject* target, MouseEventType type) 
   const int i = indexOf(bananasFalling, target);
   if (i < 0) return;
   canClick = false;
-  playSfx(_clickFXSoundclip);
+  PlaySound(_clickFXSoundclip);
   const auto k = static_cast<std::size_t>(i);
   BananaController* controller = bananaControllers[k].Get();
   float goal;
@@ -186,7 +179,7 @@ void MonkeyCatchBanana::ScrissorClicked(SceneObject*, MouseEventType type) {
   Engine::Handle<MonkeyCatchBanana> self(this);
   if (!right) {
     Engine::Log::Info("Bad click!");
-    playSfx(_badFXSoundclip);
+    PlaySound(_badFXSoundclip);
     for (int i = 0; i < Places(); ++i)
       if (active(monkeys, i)) playState(i, "monkey_angry");
     Engine::ShakeOptions shake;
@@ -202,7 +195,7 @@ void MonkeyCatchBanana::ScrissorClicked(SceneObject*, MouseEventType type) {
     });
     return;
   }
-  playSfx(_goodFXSoundclip);
+  PlaySound(_goodFXSoundclip);
   if (_sManager && _scrissorFXSoundclip && _scrissorFXSoundclip->Clip())
     if (auto cutting = _sManager->Play(_scrissorFXSoundclip)) cutting->SetLoop(true);
   if (Animator* a = scrissorAnimator.Get()) a->Play("cut");
@@ -227,7 +220,7 @@ void MonkeyCatchBanana::BananasFallDone() {
     if (!active(monkeys, i)) continue;
     const auto k = static_cast<std::size_t>(i);
     bananasFalling[k]->SetActive(false);
-    playSfx(_monkeyFXSoundclip);
+    PlaySound(_monkeyFXSoundclip);
     if (goodEffect)
       if (SceneObject* fx = Engine::Spawn(*goodEffect, monkeys[k]->transform.Position())) fx->transform.SetEulerAngles({});
     monkeyHandsWithBananas[k]->SetActive(true);
@@ -238,7 +231,7 @@ void MonkeyCatchBanana::BananasFallDone() {
     CallAfter(2, [this] { StartNextRound(); });
     return;
   }
-  playSfx(_endGameFXSoundclip);
+  PlaySound(_endGameFXSoundclip);
   SceneObject* fx = endGameEffect ? Engine::Spawn(*endGameEffect, Vec3{}) : nullptr;
   auto* done = fx ? fx->Get<ParticleSystemEvent>() : nullptr;
   if (!done) {
@@ -298,10 +291,6 @@ bool MonkeyCatchBanana::active(const std::vector<Engine::Handle<SceneObject>>& l
   if (place < 0 || place >= static_cast<int>(list.size())) return false;
   const SceneObject* o = list[static_cast<std::size_t>(place)].Get();
   return o && o->ActiveSelf();
-}
-
-void MonkeyCatchBanana::playSfx(const std::shared_ptr<KivUtils::Sound::SoundClip>& clip) const {
-  if (_sManager && clip && clip->Clip()) _sManager->Play(clip);
 }
 
 void MonkeyCatchBanana::playState(int place, const char* state) const {

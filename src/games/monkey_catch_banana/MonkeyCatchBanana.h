@@ -16,22 +16,18 @@
 #include "events/ParticleSystemEvent.h"
 #include "game_util/Randomizer.h"
 #include "games/monkey_catch_banana/BananaController.h"
+#include "sound/GameSounds.h"
 #include "sound/SoundClip.h"
-#include "sound/SoundManager.h"
 
 // A one-to-one game: monkeys wait at some places of a row, bunches of bananas hang over some
 // places. The child lowers the bunches over the monkeys (a second tap raises one again) and taps
 // the scissors: with exactly those bunches down the scissors cut the strings and every monkey
 // catches its banana; otherwise the monkeys look cross and the scissors shake. Five rounds, from
 // one monkey to four, then a celebration.
-class MonkeyCatchBanana : public CustomMainGameScript {
+class MonkeyCatchBanana : public CustomMainGameScript, public KivUtils::Sound::GameSounds {
  public:
   using Animator = Engine::AnimationController;
 
-  std::vector<std::shared_ptr<Engine::AudioClip>> _clips;  // voice lines, registered only
-  std::shared_ptr<Engine::AudioClip> _goodFXClip;
-  std::shared_ptr<Engine::AudioClip> _endGameFXClip;
-  std::shared_ptr<Engine::AudioClip> _badFXClip;
   std::shared_ptr<Engine::AudioClip> _clickFXClip;
   std::shared_ptr<Engine::AudioClip> _monkeyFXClip;
   std::shared_ptr<Engine::AudioClip> _scrissorFXClip;  // loops while the scissors cut
@@ -60,10 +56,8 @@ class MonkeyCatchBanana : public CustomMainGameScript {
   float monkeyAnimatorTimeMax = 5;
 
   static void Describe(Engine::Fields<MonkeyCatchBanana>& f) {
-    f.Inherit<CustomMainGameScript>();
-    f("_clips", &MonkeyCatchBanana::_clips)("_goodFXClip", &MonkeyCatchBanana::_goodFXClip)(
-        "_endGameFXClip", &MonkeyCatchBanana::_endGameFXClip)("_badFXClip", &MonkeyCatchBanana::_badFXClip)(
-        "_clickFXClip", &MonkeyCatchBanana::_clickFXClip)("_monkeyFXClip", &MonkeyCatchBanana::_monkeyFXClip)(
+    f.Inherit<CustomMainGameScript>().Inherit<KivUtils::Sound::GameSounds>();
+    f("_clickFXClip", &MonkeyCatchBanana::_clickFXClip)("_monkeyFXClip", &MonkeyCatchBanana::_monkeyFXClip)(
         "_scrissorFXClip", &MonkeyCatchBanana::_scrissorFXClip)("goodEffect", &MonkeyCatchBanana::goodEffect)(
         "badEffect", &MonkeyCatchBanana::badEffect)("endGameEffect", &MonkeyCatchBanana::endGameEffect)(
         "bananaSets", &MonkeyCatchBanana::bananaSets)("bananasFalling", &MonkeyCatchBanana::bananasFalling)(
@@ -115,7 +109,6 @@ class MonkeyCatchBanana : public CustomMainGameScript {
  private:
   int indexOf(const std::vector<Engine::Handle<Engine::SceneObject>>& list, const Engine::SceneObject* target) const;
   bool active(const std::vector<Engine::Handle<Engine::SceneObject>>& list, int place) const;
-  void playSfx(const std::shared_ptr<KivUtils::Sound::SoundClip>& clip) const;
   void playState(int place, const char* state) const;
   void enter(Engine::SceneObject* o, float y) const;
   void startIdleAnimations(float spawnTime);
@@ -134,11 +127,6 @@ class MonkeyCatchBanana : public CustomMainGameScript {
   Engine::RoutineHandle playAnimationsRoutine;
   bool canPlayIdleAnimations = true;
 
-  std::shared_ptr<KivUtils::Sound::SoundManager> _sManager;
-  std::vector<std::shared_ptr<KivUtils::Sound::SoundClip>> _soundClips;
-  std::shared_ptr<KivUtils::Sound::SoundClip> _goodFXSoundclip;
-  std::shared_ptr<KivUtils::Sound::SoundClip> _endGameFXSoundclip;
-  std::shared_ptr<KivUtils::Sound::SoundClip> _badFXSoundclip;
   std::shared_ptr<KivUtils::Sound::SoundClip> _clickFXSoundclip;
   std::shared_ptr<KivUtils::Sound::SoundClip> _monkeyFXSoundclip;
   std::shared_ptr<KivUtils::Sound::SoundClip> _scrissorFXSoundclip;
