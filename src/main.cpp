@@ -7,5 +7,7 @@ int main(int argc, char** argv) {
   Engine::Application::Options defaults;
   defaults.title = KIV_PRODUCT_NAME;
   defaults.firstScene = "Startup";
-  return Engine::Application::Run(Engine::Application::ParseArguments(argc, argv, defaults));
+  auto parsed = Engine::Application::ParseArguments(argc, argv, defaults);
+  if (parsed.exitNow) return *parsed.exitNow;
+  return Engine::Application::Run(parsed.options);
 }

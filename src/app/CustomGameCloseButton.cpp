@@ -8,7 +8,7 @@
 KIV_COMPONENT(CustomGameCloseButton);
 
 void CustomGameCloseButton::OnStart() {
-  Object().GetOrAdd<KivUtils::Events::MouseEventSystem>()->MouseEvent.Subscribe(this, &CustomGameCloseButton::clicked);
+  Object().GetOrAdd<KivUtils::Events::MouseEventSystem>()->MouseEvent.Subscribe(Engine::Handle<CustomGameCloseButton>(this), &CustomGameCloseButton::clicked);
 }
 
 void CustomGameCloseButton::OnFrame() {

@@ -22,7 +22,7 @@ void GlobalInit::OnCreate() {
   Engine::Platform::SetRunInBackground(true);
   Object().Add<KivUtils::Common::Logging::MainThreadTracker>();
   auto* services = Object().Add<PlatformServicesInit>();
-  services->PlatformServicesInitComplete.Subscribe(this, &GlobalInit::ServicesInitComplete);
+  services->PlatformServicesInitComplete.Subscribe(Engine::Handle<GlobalInit>(this), &GlobalInit::ServicesInitComplete);
   KivUtils::Common::Logging::KIVLogger::Init();
   KivUtils::Common::Logging::Online::OnlineLogger::InitializeInternalLogger();
   KivUtils::Common::Logging::KIVLogger::RegisterLogger(

@@ -41,9 +41,9 @@ void Intro::OnStart() {
   }
 
   if (Engine::SceneObject* skip = _skipButton.Get())
-    skip->GetOrAdd<MouseEventSystem>()->MouseEvent.Subscribe(this, &Intro::Skip);
+    skip->GetOrAdd<MouseEventSystem>()->MouseEvent.Subscribe(Engine::Handle<Intro>(this), &Intro::Skip);
   if (Engine::SceneObject* back = _backButton.Get())
-    back->GetOrAdd<MouseEventSystem>()->MouseEvent.Subscribe(this, &Intro::DoBack);
+    back->GetOrAdd<MouseEventSystem>()->MouseEvent.Subscribe(Engine::Handle<Intro>(this), &Intro::DoBack);
 }
 
 void Intro::showPicture(int chapter, int game) {

@@ -16,9 +16,9 @@ using KivUtils::Sound::SoundManager;
 
 void Outro::OnStart() {
   if (Engine::SceneObject* b = _continuaButton.Get())
-    b->GetOrAdd<MouseEventSystem>()->MouseEvent.Subscribe(this, &Outro::Continue);
+    b->GetOrAdd<MouseEventSystem>()->MouseEvent.Subscribe(Engine::Handle<Outro>(this), &Outro::Continue);
   if (Engine::SceneObject* b = _replayButton.Get())
-    b->GetOrAdd<MouseEventSystem>()->MouseEvent.Subscribe(this, &Outro::Replay);
+    b->GetOrAdd<MouseEventSystem>()->MouseEvent.Subscribe(Engine::Handle<Outro>(this), &Outro::Replay);
   // The finished game switched pointer capture off.
   KivUtils::Events::MouseEventProccessor::Instance()->captureEvents(true);
 

@@ -1,50 +1,15 @@
 #include "data/HTTPConnectivityTester.h"
 
-#include <chrono>
-#include <condition_variable>
-#include <system_error>
-#include <thread>
+#include <atomic>
 
+#include "engine/events/Jobs.h"
 #include "engine/log/Log.h"
 #include "engine/net/Http.h"
 
 namespace KivUtils::Data {
 namespace {
-
-// Probe threads are detached from their checker; at exit the ones still running are cancelled and
-// waited for briefly, so none outlives the process's statics.
-class ProbeThreads {
- public:
-  static ProbeThreads& Get() {
-    static ProbeThreads p;
-    return p;
-  }
-  void Enter() {
-    std::lock_guard lock(m_);
-    ++running_;
-  }
-  void Leave() {
-    std::lock_guard lock(m_);
-    --running_;
-    cv_.notify_all();
-  }
-  int Running() {
-    std::lock_guard lock(m_);
-    return running_;
-  }
-  ~ProbeThreads() {
-    Engine::Http::CancelAll();
-    std::unique_lock lock(m_);
-    cv_.wait_for(lock, std::chrono::seconds(2), [this] { return running_ == 0; });
-  }
-
- private:
-  ProbeThreads() { Engine::Log::IsMainThread(); }
-  std::mutex m_;
-  std::condition_variable cv_;
-  int running_ = 0;
-};
-
+// Probes whose request is still under way (its job has not ended).
+std::atomic<int> g_running{0};
 }  // namespace
 
 HTTPConnectivityTester::HTTPConnectivityTester(std::string address, bool isAuthoritative)
@@ -64,21 +29,19 @@ void HTTPConnectivityTester::UnsubscribeTestComplete(SubscriptionId id) {
 
 Engine::Routine HTTPConnectivityTester::DoTest() {
   auto self = shared_from_this();
-  ProbeThreads::Get().Enter();
-  try {
-    std::thread([self] {
-      self->RunTest();
-      ProbeThreads::Get().Leave();
-    }).detach();
-  } catch (const std::system_error& e) {
-    ProbeThreads::Get().Leave();
-    Engine::Log::Error("Test for " + url + " failed!\n" + e.what());
-    OnTestComplete(ConnectivityStatus::NOT_CONNECTED);
-  }
+  ++g_running;
+  // The request blocks on a job; its answer is reported on the main thread.
+  Engine::Jobs::Run<ConnectivityStatus>(
+      [self] {
+        ConnectivityStatus status = self->RunTest();
+        --g_running;
+        return status;
+      },
+      [self](ConnectivityStatus status) { self->OnTestComplete(status); });
   co_await Engine::NextFrame{};
 }
 
-void HTTPConnectivityTester::RunTest() {
+ConnectivityStatus HTTPConnectivityTester::RunTest() {
   Engine::WebRequestDef def;
   def.url = url;
   def.keepAlive = false;
@@ -88,12 +51,9 @@ void HTTPConnectivityTester::RunTest() {
   def.followRedirects = true;
   def.maxBodyBytes = 1u << 20;
   Engine::WebResponse r = Engine::Http::Perform(def);
-  if (r.Ok()) {
-    OnTestComplete(ConnectivityStatus::CONNECTED);
-    return;
-  }
+  if (r.Ok()) return ConnectivityStatus::CONNECTED;
   Engine::Log::Error("Test for " + url + " failed!\n" + r.error);
-  OnTestComplete(ConnectivityStatus::NOT_CONNECTED);
+  return ConnectivityStatus::NOT_CONNECTED;
 }
 
 void HTTPConnectivityTester::OnTestComplete(ConnectivityStatus status) {
@@ -102,6 +62,6 @@ void HTTPConnectivityTester::OnTestComplete(ConnectivityStatus status) {
   for (auto& [id, fn] : handlers_) fn(*this);
 }
 
-int HTTPConnectivityTester::RunningProbes() { return ProbeThreads::Get().Running(); }
+int HTTPConnectivityTester::RunningProbes() { return g_running.load(); }
 
 }  // namespace KivUtils::Data

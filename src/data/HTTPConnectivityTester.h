@@ -20,14 +20,16 @@ class HTTPConnectivityTester : public IConnectivityTest, public std::enable_shar
   SubscriptionId SubscribeTestComplete(TestDelegate handler) override;
   void UnsubscribeTestComplete(SubscriptionId id) override;
   ConnectivityStatus Result() const override { return result_.load(); }
-  // Starts the probe's thread and ends after one frame. The tester must be owned by a shared_ptr.
+  // Starts the probe as a background job and ends after one frame; the result is reported on the
+  // main thread. The tester must be owned by a shared_ptr.
   Engine::Routine DoTest() override;
 
-  void RunTest();
+  // The blocking request itself (any thread).
+  ConnectivityStatus RunTest();
   void OnTestComplete(ConnectivityStatus status);
   const std::string& Url() const { return url; }
 
-  // Probe threads still running in the process.
+  // Probe requests still running in the process.
   static int RunningProbes();
 
  private:

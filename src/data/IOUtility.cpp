@@ -9,9 +9,8 @@
 #include <limits>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
-#include "engine/events/MainThreadQueue.h"
+#include "engine/events/Jobs.h"
 #include "engine/io/Paths.h"
 #include "logging/KIVLogger.h"
 
@@ -137,21 +136,22 @@ std::shared_ptr<IOUtility::AssetTask> IOUtility::GetRawFileFromReadOnlyAsset(con
     return task;
   }
   // The assets folder is local here: the copy runs on a worker and goes straight into the file.
-  std::thread([task, source, path = *target] {
-    std::error_code ec;
-    task->copyOk_ = fs::copy_file(source, path, fs::copy_options::overwrite_existing, ec) && !ec;
-    task->copied_ = true;
-    Engine::MainThreadQueue::Post([task, assetName = source.lexically_relative(Engine::Paths::Assets()).string(), path] {
-      if (task->copyOk_) {
-        KIVLogger::Log("Extracted " + assetName + " to " + path);
-        task->result_ = {true, path};
-      } else {
-        CleanTempFiles(true);
-        task->result_ = {false, std::nullopt};
-      }
-      task->done_ = true;
-    });
-  }).detach();
+  Engine::Jobs::Run(
+      [task, source, path = *target] {
+        std::error_code ec;
+        task->copyOk_ = fs::copy_file(source, path, fs::copy_options::overwrite_existing, ec) && !ec;
+        task->copied_ = true;
+      },
+      [task, assetName = source.lexically_relative(Engine::Paths::Assets()).string(), path = *target] {
+        if (task->copyOk_) {
+          KIVLogger::Log("Extracted " + assetName + " to " + path);
+          task->result_ = {true, path};
+        } else {
+          CleanTempFiles(true);
+          task->result_ = {false, std::nullopt};
+        }
+        task->done_ = true;
+      });
   return task;
 }
 

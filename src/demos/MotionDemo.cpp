@@ -16,7 +16,7 @@ void MotionDemo::OnStart() {
   if (!root) return;
   for (const auto& child : root->Children()) {
     auto* events = KivUtils::Events::SceneObjectExtension::GetOrAddComponent<MouseEventSystem>(child.get());
-    events->MouseEvent.Subscribe(this, &MotionDemo::Tapped);
+    events->MouseEvent.Subscribe(Engine::Handle<MotionDemo>(this), &MotionDemo::Tapped);
   }
 }
 

@@ -187,13 +187,16 @@ void MouseEventProccessor::CheckPosition(Engine::Vec3 position, const Engine::To
   const MouseState state = touch ? MouseState::CreateFromTouch(*touch) : MouseState::CreateFromInput();
   bool delivered = false;
   if (state.Button0Down) {
+    pressOwned_ = _captureEvents && !Engine::Ui::BlocksPointer(position.xy());
     if (Collider* hit = HitTest(position)) {
       dispatchOnSceneObject(&hit->Object(), MouseEventType::DOWN);
       delivered = true;
     }
   }
   if (state.Button0Up) {
-    if (Collider* hit = HitTest(position)) {
+    const bool owned = pressOwned_;
+    pressOwned_ = false;
+    if (Collider* hit = owned ? HitTest(position) : nullptr) {
       Engine::Handle<SceneObject> target(&hit->Object());
       dispatchOnSceneObject(target.Get(), MouseEventType::UP);
       dispatchOnSceneObject(target.Get(), MouseEventType::CLICK);
@@ -237,7 +240,12 @@ void MouseEventProccessor::CheckPosition(Engine::Vec3 position, const Engine::To
 }
 
 void MouseEventProccessor::OnFrame() {
-  if (!_captureEvents || Input::TouchCount() == 0) return;
+  if (!_captureEvents) {
+    if (Input::ButtonDown(0) || (Input::TouchCount() > 0 && Input::GetTouch(0).phase == Engine::TouchPhase::Began))
+      pressOwned_ = false;
+    return;
+  }
+  if (Input::TouchCount() == 0) return;
   const bool mouse = Input::ButtonDown(0) || Input::ButtonUp(0) || Input::ButtonHeld(0);
   if (!mouse) {
     // A finger the platform did not also report as button 0: its own state drives the frame.

@@ -64,6 +64,10 @@ class MouseEventProccessor : public Engine::Component {
   Info infoFor(Engine::Collider* c);
 
   bool _captureEvents = true;
+  // Whether the press now under way began here (capture on, no UI element over it). A tap that
+  // began on an overlay, or while capture was off, gives no UP or CLICK in the world even when
+  // the overlay closes and capture comes back before the finger lifts.
+  bool pressOwned_ = false;
   MouseEventFilterDelegate _MouseEventFilter;
   Engine::Handle<Engine::Component> lastHit;
   std::vector<Cached> cache_;  // by the collider's handle slot

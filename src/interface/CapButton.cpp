@@ -19,7 +19,7 @@ void CapButton::OnStart() {
   if (Get<Engine::SpriteRenderer>()) {
     wirePointer();
   } else if (auto* ui = Get<Engine::UiButton>()) {
-    ui->onClick.Subscribe([this] { openCap(); });
+    ui->onClick.Subscribe(Engine::Handle<CapButton>(this), [this] { openCap(); });
   }
 }
 

@@ -30,15 +30,15 @@ void CapitolInterface::OnStart() {
       (element->getElementType() == CapElementType::GAME ? gameElements : lessonElements).push_back(element);
       auto* events = child->GetOrAdd<MouseEventSystem>();
       events->hasDoubleClick = true;
-      events->MouseEvent.Subscribe(this, &CapitolInterface::doElementClick);
+      events->MouseEvent.Subscribe(Engine::Handle<CapitolInterface>(this), &CapitolInterface::doElementClick);
       _currentCapitolElements.push_back(element);
     }
     SelectActive();
   }
   if (Engine::SceneObject* b = backButton.Get())
-    b->GetOrAdd<MouseEventSystem>()->MouseEvent.Subscribe(this, &CapitolInterface::handleGoBack);
+    b->GetOrAdd<MouseEventSystem>()->MouseEvent.Subscribe(Engine::Handle<CapitolInterface>(this), &CapitolInterface::handleGoBack);
   if (Engine::SceneObject* b = playButton.Get())
-    b->GetOrAdd<MouseEventSystem>()->MouseEvent.Subscribe(this, &CapitolInterface::handlePlay);
+    b->GetOrAdd<MouseEventSystem>()->MouseEvent.Subscribe(Engine::Handle<CapitolInterface>(this), &CapitolInterface::handlePlay);
 }
 
 void CapitolInterface::OnFrame() {

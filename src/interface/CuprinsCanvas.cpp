@@ -7,7 +7,7 @@ KIV_COMPONENT(KivUtils::Interface::CuprinsCanvas);
 namespace KivUtils::Interface {
 
 void CuprinsCanvas::OnStart() {
-  if (auto* b = closeButton.Get()) b->onClick.Subscribe([this] { closeMe(); });
+  if (auto* b = closeButton.Get()) b->onClick.Subscribe(Engine::Handle<CuprinsCanvas>(this), [this] { closeMe(); });
 }
 
 void CuprinsCanvas::Activate() {

@@ -28,7 +28,7 @@ std::string trimmed(const std::string& s) {
 void CustomInterfaceButton::OnStart() {
   _mainInterface = Engine::World::FindComponent<MainInterface>();
   if (auto* ui = Get<Engine::UiButton>()) {
-    ui->onClick.Subscribe([this] { ButtonEventSystem(&Object(), MouseEventType::CLICK); });
+    ui->onClick.Subscribe(Engine::Handle<CustomInterfaceButton>(this), [this] { ButtonEventSystem(&Object(), MouseEventType::CLICK); });
     return;
   }
   const auto& children = Object().Children();
@@ -39,7 +39,7 @@ void CustomInterfaceButton::OnStart() {
   else if (!_overState)
     Engine::Log::Warning("Over state game object not found!");
 
-  Object().GetOrAdd<Events::MouseEventSystem>()->MouseEvent.Subscribe(this, &CustomInterfaceButton::ButtonEventSystem);
+  Object().GetOrAdd<Events::MouseEventSystem>()->MouseEvent.Subscribe(Engine::Handle<CustomInterfaceButton>(this), &CustomInterfaceButton::ButtonEventSystem);
 
   if (Object().Name().rfind("cap", 0) == 0) {
     if (Engine::SceneObject* normal = _normalState.Get()) {

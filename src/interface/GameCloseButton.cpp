@@ -14,7 +14,7 @@ KIV_COMPONENT(KivUtils::Interface::GameCloseButton);
 namespace KivUtils::Interface {
 
 void GameCloseButton::OnStart() {
-  Object().GetOrAdd<Events::MouseEventSystem>()->MouseEvent.Subscribe(this, &GameCloseButton::clicked);
+  Object().GetOrAdd<Events::MouseEventSystem>()->MouseEvent.Subscribe(Engine::Handle<GameCloseButton>(this), &GameCloseButton::clicked);
 }
 
 void GameCloseButton::OnFrame() {

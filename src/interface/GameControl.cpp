@@ -19,9 +19,9 @@ void markChapterReturn(Navigator* navigator) {
 
 void GameControl::OnCreate() {
   if (Engine::SceneObject* b = continueButton.Get())
-    b->GetOrAdd<Events::MouseEventSystem>()->MouseEvent.Subscribe(this, &GameControl::doContinueClick);
+    b->GetOrAdd<Events::MouseEventSystem>()->MouseEvent.Subscribe(Engine::Handle<GameControl>(this), &GameControl::doContinueClick);
   if (Engine::SceneObject* b = restartButton.Get())
-    b->GetOrAdd<Events::MouseEventSystem>()->MouseEvent.Subscribe(this, &GameControl::doRestartClick);
+    b->GetOrAdd<Events::MouseEventSystem>()->MouseEvent.Subscribe(Engine::Handle<GameControl>(this), &GameControl::doRestartClick);
 }
 
 void GameControl::doContinueClick(Engine::SceneObject*, Events::MouseEventType type) {

@@ -19,13 +19,13 @@ Events::MouseEventSystem* InterfaceButton::wirePointer() {
   if (mEventSystem) return mEventSystem.Get();
   auto* system = Object().GetOrAdd<Events::MouseEventSystem>();
   mEventSystem = system;
-  system->MouseEvent.Subscribe(this, &InterfaceButton::buttonEvent);
+  system->MouseEvent.Subscribe(Engine::Handle<InterfaceButton>(this), &InterfaceButton::buttonEvent);
   Events::MouseEventProccessor::Instance()->captureMouseMouveEvents = true;
   return system;
 }
 
 void InterfaceButton::OnDestroyed() {
-  if (auto* system = mEventSystem.Get()) system->MouseEvent.Unsubscribe(this, &InterfaceButton::buttonEvent);
+  if (auto* system = mEventSystem.Get()) system->MouseEvent.Unsubscribe(Engine::Handle<InterfaceButton>(this), &InterfaceButton::buttonEvent);
 }
 
 void InterfaceButton::buttonEvent(Engine::SceneObject*, MouseEventType type) {

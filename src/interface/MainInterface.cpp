@@ -31,7 +31,7 @@ void MainInterface::OnCreate() {
   ActionList::currentChapterIndex() = -1;
   if (ProductConfig* config = ProductConfig::getInstance(); config && config->showVersionText)
     VersionDisplayUtility::ShowAppVersion();
-  if (settings) settingsSubscription_ = settings->SettingsChanged().Subscribe(this, &MainInterface::settingsChange);
+  if (settings) settingsSubscription_ = settings->SettingsChanged().Subscribe(Engine::Handle<MainInterface>(this), &MainInterface::settingsChange);
 }
 
 void MainInterface::OnDestroyed() {
@@ -52,13 +52,13 @@ void MainInterface::OnStart() {
     return;
   }
   if (settingsButton && settingsCanvas) {
-    settingsButton->GetOrAdd<Events::MouseEventSystem>()->MouseEvent.Subscribe(this, &MainInterface::settingsButtonClick);
-    settingsCanvas->ElementClosed.Subscribe(this, &MainInterface::uiElementClosed);
-    settingsCanvas->ResolutionChangeRequested.Subscribe(this, &MainInterface::resolutionChangeRequested);
+    settingsButton->GetOrAdd<Events::MouseEventSystem>()->MouseEvent.Subscribe(Engine::Handle<MainInterface>(this), &MainInterface::settingsButtonClick);
+    settingsCanvas->ElementClosed.Subscribe(Engine::Handle<MainInterface>(this), &MainInterface::uiElementClosed);
+    settingsCanvas->ResolutionChangeRequested.Subscribe(Engine::Handle<MainInterface>(this), &MainInterface::resolutionChangeRequested);
   }
-  if (cuprinsCanvas) cuprinsCanvas->ElementClosed.Subscribe(this, &MainInterface::uiElementClosed);
+  if (cuprinsCanvas) cuprinsCanvas->ElementClosed.Subscribe(Engine::Handle<MainInterface>(this), &MainInterface::uiElementClosed);
   if (cuprinsButton)
-    cuprinsButton->GetOrAdd<Events::MouseEventSystem>()->MouseEvent.Subscribe(this, &MainInterface::cuprinsClicked);
+    cuprinsButton->GetOrAdd<Events::MouseEventSystem>()->MouseEvent.Subscribe(Engine::Handle<MainInterface>(this), &MainInterface::cuprinsClicked);
 }
 
 void MainInterface::openIntro() {
@@ -147,7 +147,7 @@ void MainInterface::resolutionChangeRequested(const std::string& newRes) {
   if (!messageBox) return;
   messageBox->Activate(MessageBox::MessageBoxType::YES_NO_TIMEOUT, RESOLUTION_QUESTION, RESOLUTION_SECONDS);
   activeCanvas = messageBox.Get();
-  messageBox->MessageBoxButtonPressed.Subscribe(this, &MainInterface::resolutionAnswer);
+  messageBox->MessageBoxButtonPressed.Subscribe(Engine::Handle<MainInterface>(this), &MainInterface::resolutionAnswer);
 }
 
 void MainInterface::resolutionAnswer(MessageBox::MessageBoxButton pressed) {

@@ -41,8 +41,8 @@ void SettingsCanvas::prepare() {
       modes.push_back(MapPlayBackModeToString(entry.second));
     v->SetOptions(std::move(modes));
   }
-  if (auto* b = ApplyButton.Get()) b->onClick.Subscribe([this] { ApplySettings(); });
-  if (auto* b = CloseButton.Get()) b->onClick.Subscribe([this] { closeMe(); });
+  if (auto* b = ApplyButton.Get()) b->onClick.Subscribe(Engine::Handle<SettingsCanvas>(this), [this] { ApplySettings(); });
+  if (auto* b = CloseButton.Get()) b->onClick.Subscribe(Engine::Handle<SettingsCanvas>(this), [this] { closeMe(); });
   // Resetting progress does nothing in this product.
   if (auto* b = ResetProgressButton.Get()) b->Object().SetActive(false);
 }

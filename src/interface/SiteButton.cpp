@@ -17,7 +17,7 @@ void SiteButton::OpenGuarded(const std::string& address) {
 
 void SiteButton::OnStart() {
   if (url.empty()) url = Data::Endpoints::Get().publisherSite;
-  Object().GetOrAdd<Events::MouseEventSystem>()->MouseEvent.Subscribe(this, &SiteButton::clicked);
+  Object().GetOrAdd<Events::MouseEventSystem>()->MouseEvent.Subscribe(Engine::Handle<SiteButton>(this), &SiteButton::clicked);
 }
 
 void SiteButton::clicked(Engine::SceneObject*, Events::MouseEventType type) {
@@ -25,7 +25,7 @@ void SiteButton::clicked(Engine::SceneObject*, Events::MouseEventType type) {
 }
 
 void PlayStoreButton::OnStart() {
-  Object().GetOrAdd<Events::MouseEventSystem>()->MouseEvent.Subscribe(this, &PlayStoreButton::clicked);
+  Object().GetOrAdd<Events::MouseEventSystem>()->MouseEvent.Subscribe(Engine::Handle<PlayStoreButton>(this), &PlayStoreButton::clicked);
 }
 
 void PlayStoreButton::clicked(Engine::SceneObject*, Events::MouseEventType type) {

@@ -39,11 +39,11 @@ void TweenCallbackHelper::dispatchWithSceneObject(Engine::SceneObject* target) {
 }
 
 void TweenCleaner::OnCreate() {
-  Done.Subscribe([this](Engine::SceneObject* o) { StartRoutine(removeAtFrameEnd(o)); });
+  Done.Subscribe(Engine::Handle<TweenCleaner>(this), [this](Engine::SceneObject* o) { StartRoutine(removeAtFrameEnd(o)); });
 }
 
 void ParticleSystemCleaner::subscribeSelf() {
-  ParticleSystemDone.Subscribe([this](Events::ParticleSystemEvent*) { StartRoutine(removeAtFrameEnd(&Object())); });
+  ParticleSystemDone.Subscribe(Engine::Handle<ParticleSystemCleaner>(this), [this](Events::ParticleSystemEvent*) { StartRoutine(removeAtFrameEnd(&Object())); });
 }
 
 void ParticleSystemCleaner::OnCreate() {

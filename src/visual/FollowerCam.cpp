@@ -41,7 +41,7 @@ void FollowerCam::OnStart() {
 }
 
 void FollowerCam::OnEnabled() {
-  stepSubscription_ = Engine::Physics::BeforeStep().Subscribe([this] {
+  stepSubscription_ = Engine::Physics::BeforeStep().Subscribe(Engine::Handle<FollowerCam>(this), [this] {
     if (updateToUse == UpdateType::Physics && IsStarted()) Move(static_cast<float>(Engine::Loop::FixedPhysicsStep()));
   });
 }

@@ -8,6 +8,7 @@
 #include "engine/crypto/Base64.h"
 #include "engine/crypto/BlockCiphers.h"
 #include "engine/crypto/CryptoError.h"
+#include "engine/events/Jobs.h"
 
 using namespace KivUtils::Data;
 using Engine::LogLevel;
@@ -241,6 +242,8 @@ TEST_F(SaveFileTest, DocumentsFolderLayerWritesInTheBackground) {
   });
   docs.WriteFile("KIV", "profile", R"({"a":"1"})", true);
   docs.WaitForWrites();
+  EXPECT_EQ(reports.load(), 0) << "a write is reported on the main thread, not on the job";
+  Engine::Jobs::Finish();
   EXPECT_EQ(reports.load(), 1);
   EXPECT_TRUE(result.load());
   EXPECT_TRUE(log.Has(LogLevel::Info, "Writing to " + folders.Documents().string() + "/KIV/profile.sav"));

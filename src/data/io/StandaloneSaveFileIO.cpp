@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "data/io/SaveFilePaths.h"
+#include "engine/events/Jobs.h"
 #include "engine/io/Files.h"
 #include "engine/io/Paths.h"
 #include "engine/log/Log.h"
@@ -19,12 +20,16 @@ struct StandaloneSaveFileIO::Pending {
   std::mutex mutex;
   std::condition_variable done;
   int running = 0;
+  bool layerAlive = true;  // main thread only
 };
 
 StandaloneSaveFileIO::StandaloneSaveFileIO()
     : baseFolder(Engine::Paths::Documents()), pending_(std::make_shared<Pending>()) {}
 
-StandaloneSaveFileIO::~StandaloneSaveFileIO() { WaitForWrites(); }
+StandaloneSaveFileIO::~StandaloneSaveFileIO() {
+  pending_->layerAlive = false;
+  WaitForWrites();
+}
 
 void StandaloneSaveFileIO::WaitForWrites() {
   std::unique_lock lock(pending_->mutex);
@@ -74,17 +79,21 @@ void StandaloneSaveFileIO::WriteFileAsync(std::filesystem::path path, std::strin
     std::lock_guard lock(pending_->mutex);
     ++pending_->running;
   }
-  std::thread([this, pending = pending_, path = std::move(path), text = std::move(text)] {
-    bool ok = false;
-    for (int attempt = 0; attempt < MAX_RETRIES && !ok; ++attempt) {
-      if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      ok = Engine::Files::WriteAtomic(path, text);
-    }
-    RaiseWriteComplete(ok);
-    std::lock_guard lock(pending->mutex);
-    --pending->running;
-    pending->done.notify_all();
-  }).detach();
+  auto ok = std::make_shared<bool>(false);
+  Engine::Jobs::Run(
+      [pending = pending_, ok, path = std::move(path), text = std::move(text)] {
+        for (int attempt = 0; attempt < MAX_RETRIES && !*ok; ++attempt) {
+          if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+          *ok = Engine::Files::WriteAtomic(path, text);
+        }
+        std::lock_guard lock(pending->mutex);
+        --pending->running;
+        pending->done.notify_all();
+      },
+      // Reported on the main thread, and only while the layer is still there.
+      [this, pending = pending_, ok] {
+        if (pending->layerAlive) RaiseWriteComplete(*ok);
+      });
 }
 
 }  // namespace KivUtils::Data::IO

@@ -8,7 +8,7 @@
 namespace KivUtils::Data::IO {
 
 // Copies in the user's documents folder: documents / folder / (file + ".sav"), for desktop
-// systems. Writes run on a background task that also reports their completion.
+// systems. Writes run as background jobs; their completion is reported on the main thread.
 class StandaloneSaveFileIO : public Common::AbstractSaveFileIO<Crypto> {
  public:
   StandaloneSaveFileIO();
@@ -20,7 +20,8 @@ class StandaloneSaveFileIO : public Common::AbstractSaveFileIO<Crypto> {
   bool SaveFileExists(const std::string& folderName, const std::string& fileName) override;
   const char* LayerName() const override { return "StandaloneSaveFileIO"; }
 
-  // Waits until every write started so far has finished (tests, shutdown).
+  // Waits until every write started so far is on disk (shutdown); the completions follow on the
+  // main thread.
   void WaitForWrites();
 
   static constexpr int MAX_RETRIES = 5;

@@ -1,13 +1,16 @@
 #include "engine/app/Application.h"
 
+#include <CLI/CLI.hpp>
 #include <SDL.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <string>
 
 #include "engine/audio/Audio.h"
+#include "engine/events/Jobs.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/random/Random.h"
@@ -28,26 +31,29 @@ std::vector<std::string>& args() {
 const std::vector<std::string>& Application::Arguments() { return args(); }
 void Application::SetArguments(std::vector<std::string> arguments) { args() = std::move(arguments); }
 
-Application::Options Application::ParseArguments(int argc, char** argv, Options o) {
+Application::Parsed Application::ParseArguments(int argc, char** argv, Options o) {
+  Parsed result;
   for (int i = 0; i < argc; ++i) o.arguments.emplace_back(argv[i]);
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    auto next = [&]() -> std::string { return i + 1 < argc ? std::string(argv[++i]) : std::string(); };
-    if (a == "--headless") {
-      o.headless = true;
-    } else if (a == "--frames") {
-      o.frames = std::atol(next().c_str());
-    } else if (a == "--seconds") {
-      o.seconds = std::atof(next().c_str());
-    } else if (a == "--screenshot") {
-      o.screenshotDir = next();
-    } else if (a == "--script") {
-      o.scriptFile = next();
-    } else if (a == "--scene") {
-      o.firstScene = next();
-    }
+  CLI::App cli(o.title + ": a children's learning app", argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "kiv");
+  cli.add_flag("--headless", o.headless, "Run without a window or sound device, on a fixed 1/60 s step");
+  cli.add_option("--scene", o.firstScene, "Start from this scene instead of \"" + o.firstScene + "\"");
+  cli.add_option("--frames", o.frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
+  cli.add_option("--seconds", o.seconds, "Stop after this many seconds of game time")->check(CLI::NonNegativeNumber);
+  cli.add_option("--script", o.scriptFile, "Play this input script (taps, keys, waits, screenshots)");
+  cli.add_option("--screenshot", o.screenshotDir, "Write screenshots into this folder (last.png at the end)");
+  std::vector<std::string> switches;
+  cli.add_option("switches", switches, "Diagnostic switches (disable_connectivity)");
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::cout << cli.help();
+    result.exitNow = 0;
+  } catch (const CLI::ParseError& e) {
+    std::cerr << e.what() << "\n\n" << cli.help();
+    result.exitNow = 2;
   }
-  return o;
+  result.options = std::move(o);
+  return result;
 }
 
 int Application::Run(const Options& o) {
@@ -108,6 +114,7 @@ int Application::Run(const Options& o) {
   Loop::RemoveSystem(pump);
   Loop::RemoveSystem(present);
   Loop::ResetState();
+  Jobs::Shutdown();
   Audio::CloseDevice();
   Window::Close();
   SDL_Quit();

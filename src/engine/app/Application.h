@@ -1,10 +1,12 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace Engine {
 
 // Boots the engine, opens the window, loads the first scene and runs frames until quit.
+//   --scene NAME          the first scene
 //   --headless            no visible window; fixed-step clock
 //   --frames N            stop after N frames
 //   --seconds S           stop after S seconds of game time
@@ -24,7 +26,13 @@ class Application {
     std::vector<std::string> arguments;  // everything given on the command line
   };
 
-  static Options ParseArguments(int argc, char** argv, Options defaults);
+  struct Parsed {
+    Options options;
+    std::optional<int> exitNow;  // set for --help (0) and for a refused command line (2)
+  };
+  // Reads the command line; prints the usage for --help and, with it, the error for an unknown
+  // option or a bad value.
+  static Parsed ParseArguments(int argc, char** argv, Options defaults);
   static int Run(const Options& options);
   static const std::vector<std::string>& Arguments();
   // Replaces the arguments Run recorded (tests, embedding).

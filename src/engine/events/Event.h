@@ -52,24 +52,40 @@ class Event {
     return entries_.back().id;
   }
 
+  // Subscribes any callable for as long as the owner (held by a weak handle) lives: a lambda that
+  // captures its component's `this` is never called once that component is gone.
+  template <typename H, typename F>
+    requires(requires(const H& h) {
+      { h.Get() } -> std::convertible_to<const void*>;
+    } && std::invocable<F&, Args...>)
+  SubscriptionId Subscribe(const H& owner, F fn) {
+    Entry e;
+    e.id = nextId();
+    e.owner = owner.Get();
+    e.alive = [owner] { return owner.Get() != nullptr; };
+    e.fn = [owner, fn = std::move(fn)](Args... args) mutable {
+      if (owner.Get()) fn(std::forward<Args>(args)...);
+    };
+    entries_.push_back(std::move(e));
+    return entries_.back().id;
+  }
+
+  // Removes the most recent subscription of this owner's member (as one removal of a delegate).
   template <typename H, typename T>
     requires requires(const H& h) {
       { h.Get() } -> std::convertible_to<T*>;
     }
   void Unsubscribe(const H& owner, void (T::*member)(Args...)) {
-    if (T* object = owner.Get()) Unsubscribe(object, member);
-  }
-
-  // Subscribes a member function; it can later be removed with the same object and member.
-  template <typename T>
-  SubscriptionId Subscribe(T* object, void (T::*member)(Args...)) {
-    Entry e;
-    e.id = nextId();
-    e.owner = object;
-    e.member = memberKey(member);
-    e.fn = [object, member](Args... args) { (object->*member)(std::forward<Args>(args)...); };
-    entries_.push_back(std::move(e));
-    return entries_.back().id;
+    const void* object = owner.Get();
+    if (!object) return;  // gone: its entries are dropped at the next raise
+    auto key = memberKey(member);
+    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
+      if (it->id != 0 && it->owner == object && it->member == key) {
+        kill(*it);
+        break;
+      }
+    }
+    compact();
   }
 
   void Unsubscribe(SubscriptionId id) {
@@ -82,20 +98,7 @@ class Event {
     compact();
   }
 
-  // Removes the most recent subscription of this object's member (as one removal of a delegate).
-  template <typename T>
-  void Unsubscribe(T* object, void (T::*member)(Args...)) {
-    auto key = memberKey(member);
-    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
-      if (it->id != 0 && it->owner == object && it->member == key) {
-        kill(*it);
-        break;
-      }
-    }
-    compact();
-  }
-
-  // Removes every subscription of the object.
+  // Removes every subscription of the owner (member and callable alike).
   void UnsubscribeAll(const void* object) {
     for (auto& e : entries_)
       if (e.owner == object) kill(e);

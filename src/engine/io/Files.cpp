@@ -9,9 +9,8 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
-#include "engine/events/MainThreadQueue.h"
+#include "engine/events/Jobs.h"
 
 namespace Engine {
 namespace fs = std::filesystem;
@@ -93,13 +92,14 @@ AsyncRead::~AsyncRead() = default;
 
 std::shared_ptr<AsyncRead> AsyncRead::Start(fs::path path, std::function<void(const AsyncRead&)> onDone) {
   auto op = std::make_shared<AsyncRead>(std::move(path));
-  std::thread([op, onDone = std::move(onDone)] {
-    auto bytes = Files::Read(op->path_);
-    op->state_->ok = bytes.has_value();
-    if (bytes) op->state_->bytes = std::move(*bytes);
-    op->state_->done.store(true, std::memory_order_release);
-    if (onDone) MainThreadQueue::Post([op, onDone] { onDone(*op); });
-  }).detach();
+  Jobs::Run(
+      [op] {
+        auto bytes = Files::Read(op->path_);
+        op->state_->ok = bytes.has_value();
+        if (bytes) op->state_->bytes = std::move(*bytes);
+        op->state_->done.store(true, std::memory_order_release);
+      },
+      onDone ? std::function<void()>([op, onDone = std::move(onDone)] { onDone(*op); }) : nullptr);
   return op;
 }
 

@@ -9,10 +9,15 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/events/Jobs.h"
+
 namespace Engine {
 namespace {
 
 std::atomic<std::uint64_t> g_cancelGeneration{0};
+
+// A transfer running as a background job ends early when the jobs are reset or shut down.
+[[maybe_unused]] const bool g_cancelHook = (Jobs::AddCancelHook([] { g_cancelGeneration.fetch_add(1); }), true);
 
 std::mutex& policyMutex() {
   static std::mutex m;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/World.h"
+#include "engine/events/Jobs.h"
 #include "engine/events/MainThreadQueue.h"
 #include "engine/log/Log.h"
 #include "engine/routine/Routine.h"
@@ -103,6 +104,7 @@ void Loop::RequestQuit() { st().quit = true; }
 bool Loop::QuitRequested() { return st().quit; }
 
 void Loop::ResetState() {
+  Jobs::Reset();  // background work ends before the state it reports to goes
   World::Reset();
   Routines::Reset();
   Timers::Reset();

@@ -28,8 +28,9 @@ class Loop {
   static void RequestQuit();
   static bool QuitRequested();
 
-  // Clears every frame-loop state: objects, routines, delayed calls, scene, clock, then runs the
-  // reset hooks of the modules (tweens, physics, ...). Systems and hooks stay.
+  // Waits for background jobs (their completions are dropped), clears every frame-loop state:
+  // objects, routines, delayed calls, scene, clock, then runs the reset hooks of the modules
+  // (tweens, physics, ...). Systems and hooks stay.
   static void ResetState();
   static void AddResetHook(std::function<void()> fn);
 };

@@ -5,10 +5,10 @@
 #include <map>
 #include <mutex>
 #include <sstream>
-#include <thread>
 #include <vector>
 
 #include "engine/core/World.h"
+#include "engine/events/Jobs.h"
 #include "engine/io/Files.h"
 #include "engine/io/Paths.h"
 #include "engine/log/Log.h"
@@ -17,7 +17,6 @@
 namespace Engine {
 
 struct SceneLoad::Pending {
-  std::mutex mutex;
   std::atomic<bool> parsed{false};
   bool ok = false;
   Json document;
@@ -115,7 +114,7 @@ std::shared_ptr<SceneLoad> Scenes::LoadInBackground(std::string name) {
     pending->parsed.store(true, std::memory_order_release);
   };
   if (st().threads) {
-    std::thread(work).detach();
+    Jobs::Run(work);
   } else {
     work();
   }

@@ -67,13 +67,13 @@ void AnimalHomes::OnStart() {
   for (const auto& h : holes) {
     ObjectSequence* hole = h.Get();
     holeOriginalPositions.push_back(hole->transform().Position());
-    hole->Object().GetOrAdd<SequenceMouseEvent>()->MouseEvent.Subscribe(this, &AnimalHomes::HoleClicked);
+    hole->Object().GetOrAdd<SequenceMouseEvent>()->MouseEvent.Subscribe(Engine::Handle<AnimalHomes>(this), &AnimalHomes::HoleClicked);
   }
   for (const auto& a : animals) {
     ObjectSequence* animal = a.Get();
     animalOriginalPositions.push_back(animal->transform().Position());
     animalOriginalScale.push_back(animal->transform().LocalScale());
-    animal->Object().GetOrAdd<SequenceMouseEvent>()->MouseEvent.Subscribe(this, &AnimalHomes::AnimalClicked);
+    animal->Object().GetOrAdd<SequenceMouseEvent>()->MouseEvent.Subscribe(Engine::Handle<AnimalHomes>(this), &AnimalHomes::AnimalClicked);
   }
   DoAsk();
 }
@@ -243,7 +243,7 @@ void AnimalHomes::AnimalMoveDone() {
     return;
   }
   fx->transform.SetEulerAngles({});
-  done->ParticleSystemDone.Subscribe(this, &AnimalHomes::EndGameEffectDone);
+  done->ParticleSystemDone.Subscribe(Engine::Handle<AnimalHomes>(this), &AnimalHomes::EndGameEffectDone);
 }
 
 void AnimalHomes::EndGameEffectDone(ParticleSystemEvent* target) {

@@ -58,7 +58,7 @@ void FeedTheAnimals::OnStart() {
   for (const auto& button : foodButtons)
     if (SceneObject* b = button.Get())
       KivUtils::Events::SceneObjectExtension::GetOrAddComponent<MouseEventSystem>(b)->MouseEvent.Subscribe(
-          this, &FeedTheAnimals::FoodButtonClicked);
+          Engine::Handle<FeedTheAnimals>(this), &FeedTheAnimals::FoodButtonClicked);
 
   for (const auto& food : flyingFoods)
     flyingFoodOriginalPositions.push_back(food ? food->transform.Position() : Vec3{});
@@ -242,7 +242,7 @@ void FeedTheAnimals::nextQuestion() {
     EndGameEffectDone(nullptr);
     return;
   }
-  done->ParticleSystemDone.Subscribe(this, &FeedTheAnimals::EndGameEffectDone);
+  done->ParticleSystemDone.Subscribe(Engine::Handle<FeedTheAnimals>(this), &FeedTheAnimals::EndGameEffectDone);
 }
 
 void FeedTheAnimals::ResetGame() {

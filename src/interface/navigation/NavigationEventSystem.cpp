@@ -16,6 +16,11 @@ Engine::Handle<NavigationEventManager>& managerInstance() {
 }
 }  // namespace
 
+NavigationEventSystem::NavigationEventSystem() {
+  static std::uint64_t made = 0;
+  generation_ = ++made;
+}
+
 NavigationEventSystem* NavigationEventSystem::getInstance() {
   if (!hub()) hub() = std::make_unique<NavigationEventSystem>();
   hub()->checkOrCreateManager();

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 
 #include "engine/core/Handle.h"
@@ -17,6 +18,10 @@ class NavigationEventSystem {
   static NavigationEventSystem* getInstance();
   static void reset();
 
+  NavigationEventSystem();
+  // Counts up with every hub made, so a subscriber can tell a new hub from the one it joined.
+  std::uint64_t generation() const { return generation_; }
+
   NavigationDelegate NavigationStartEvent;
   NavigationDelegate NavigationCompleteEvent;
   Engine::Handle<NavigationEventManager> manager;
@@ -26,6 +31,7 @@ class NavigationEventSystem {
 
  private:
   void checkOrCreateManager();
+  std::uint64_t generation_;
 };
 
 }  // namespace KivUtils::Interface

@@ -30,15 +30,16 @@ Navigator* Navigator::getInstance() {
     n = std::make_unique<Navigator>();
     Engine::Log::Info("Created Navigator instance!");
   }
-  if (n->navigationEventSystem != NavigationEventSystem::getInstance()) n->registerEvents();
+  if (n->navigationHubGeneration != NavigationEventSystem::getInstance()->generation()) n->registerEvents();
   return n.get();
 }
 
 void Navigator::ResetForTests() { instance().reset(); }
 
 void Navigator::registerEvents() {
-  navigationEventSystem = NavigationEventSystem::getInstance();
-  navigationEventSystem->NavigationStartEvent.Subscribe(this, &Navigator::HandleNavigationEvent);
+  NavigationEventSystem* hub = NavigationEventSystem::getInstance();
+  navigationHubGeneration = hub->generation();
+  hub->NavigationStartEvent.Subscribe(Engine::Handle<Navigator>(this), &Navigator::HandleNavigationEvent);
 }
 
 void Navigator::logTemplateSet() { Engine::Log::Info("Loading screen template set for the navigator."); }
@@ -104,7 +105,7 @@ bool Navigator::LoadLevel(const std::string& levelName) {
   _sceneToLoad = levelName;
   loadingScreen_ = screen;
   loadingScreenObject_ = &screen->ScreenObject();
-  screen->FadeDone().Subscribe(this, &Navigator::HandleFadeDone);
+  screen->FadeDone().Subscribe(Engine::Handle<Navigator>(this), &Navigator::HandleFadeDone);
   screen->startFadeIn();
   return true;
 }
@@ -148,7 +149,7 @@ void Navigator::HandleFadeDone(ILoadingScreen* screen, int fState) {
     screen->startFadeOut(op);
     return;
   }
-  screen->FadeDone().Unsubscribe(this, &Navigator::HandleFadeDone);
+  screen->FadeDone().Unsubscribe(Engine::Handle<Navigator>(this), &Navigator::HandleFadeDone);
   if (currentNavParam) {
     currentNavParam->type = NavigationEventParams::EventType::COMPLETE;
   } else {

@@ -14,8 +14,9 @@ namespace KivUtils::Interface {
 class NavigationEventSystem;
 
 // Every scene change goes through here: one load at a time, behind the loading screen, with the
-// new scene's readiness awaited before it is revealed.
-class Navigator {
+// new scene's readiness awaited before it is revealed. Tracked, so the events it subscribes to
+// drop it when it is replaced.
+class Navigator : public Engine::Tracked {
  public:
   static Navigator* getInstance();
 
@@ -36,7 +37,8 @@ class Navigator {
   void HandleFadeDone(ILoadingScreen* screen, int fState);
 
   std::string _sceneToLoad;
-  NavigationEventSystem* navigationEventSystem = nullptr;
+  // The hub the navigator is subscribed to, by its generation: a new hub may sit at an old address.
+  std::uint64_t navigationHubGeneration = 0;
   Engine::TemplateRef loadingScreenTemplate;
   std::function<ILoadingScreen*(Engine::SceneObject&)> componentType;
   NavigationEventParamsRef currentNavParam;

@@ -28,15 +28,6 @@ bool isPlainFileName(const std::string& name) {
          name.find("..") == std::string::npos && name.find('\0') == std::string::npos;
 }
 
-// Handlers on other objects (buttons, sliders, the monitor, the navigation hub) can outlive the
-// player: they reach it through its handle.
-template <typename... A>
-auto bound(Engine::Handle<FullscreenPlayer> self, void (FullscreenPlayer::*member)(A...)) {
-  return [self, member](A... args) {
-    if (FullscreenPlayer* p = self.Get()) (p->*member)(args...);
-  };
-}
-
 }  // namespace
 
 Data::ISettings* FullscreenPlayer::currentSettings() {
@@ -59,7 +50,7 @@ void FullscreenPlayer::OnStart() {
   if (!SceneInitMonitor) SceneInitMonitor = Interface::SceneInitMonitor::Instance();
   if (!SceneInitMonitor) SceneInitMonitor = Add<Interface::SceneInitMonitor>();
   SceneInitMonitor->SetTimeout(kSceneInitTimeout);
-  SceneInitMonitor->TimedOut.Subscribe(bound(self, &FullscreenPlayer::SceneInitTimeout));
+  SceneInitMonitor->TimedOut.Subscribe(self, &FullscreenPlayer::SceneInitTimeout);
 
   if (isDebug) {
     // Started on its own (from the editor or a test run): play the stand-alone configuration.
@@ -74,13 +65,13 @@ void FullscreenPlayer::OnStart() {
 
   if (Engine::UiSlider* s = volumeSlider.Get()) {
     s->SetValueWithoutNotify(settings ? settings->MovieVolume() : 1.0f);
-    s->onValueChanged.Subscribe(bound(self, &FullscreenPlayer::movieVolumeChange));
+    s->onValueChanged.Subscribe(self, &FullscreenPlayer::movieVolumeChange);
   }
-  if (Engine::UiButton* b = playButton.Get()) b->onClick.Subscribe(bound(self, &FullscreenPlayer::Play));
-  if (Engine::UiButton* b = pauseButton.Get()) b->onClick.Subscribe(bound(self, &FullscreenPlayer::Pause));
-  if (Engine::UiButton* b = stopButton.Get()) b->onClick.Subscribe(bound(self, &FullscreenPlayer::Stop));
-  if (Events::MouseEventSystem* b = backButton.Get()) b->MouseEvent.Subscribe(bound(self, &FullscreenPlayer::goBack));
-  if (Events::MouseEventSystem* b = skipButton.Get()) b->MouseEvent.Subscribe(bound(self, &FullscreenPlayer::doSkip));
+  if (Engine::UiButton* b = playButton.Get()) b->onClick.Subscribe(self, &FullscreenPlayer::Play);
+  if (Engine::UiButton* b = pauseButton.Get()) b->onClick.Subscribe(self, &FullscreenPlayer::Pause);
+  if (Engine::UiButton* b = stopButton.Get()) b->onClick.Subscribe(self, &FullscreenPlayer::Stop);
+  if (Events::MouseEventSystem* b = backButton.Get()) b->MouseEvent.Subscribe(self, &FullscreenPlayer::goBack);
+  if (Events::MouseEventSystem* b = skipButton.Get()) b->MouseEvent.Subscribe(self, &FullscreenPlayer::doSkip);
 
   Engine::VideoPlayback* v = video.Get();
   auto report = [self](MediaPlayerEvent type) {
@@ -94,7 +85,7 @@ void FullscreenPlayer::OnStart() {
   v->Error.Subscribe([self](Engine::VideoPlayback& p, Engine::VideoError e, const std::string&) {
     if (FullscreenPlayer* me = self.Get()) me->playerStateChanged(&p, MediaPlayerEvent::Error, e);
   });
-  NavigationEventSystem::getInstance()->NavigationCompleteEvent.Subscribe(bound(self, &FullscreenPlayer::doNavComplete));
+  NavigationEventSystem::getInstance()->NavigationCompleteEvent.Subscribe(self, &FullscreenPlayer::doNavComplete);
 
   // A movie action processed while this scene is current switches videos in place.
   ActionList::PlayerTakesConfig() = [self] {
@@ -126,8 +117,8 @@ void FullscreenPlayer::GetConfig() {
       // Once: a second configuration must not make one click navigate twice.
       buttonsWired_ = true;
       const Engine::Handle<FullscreenPlayer> self(this);
-      if (Engine::UiButton* b = continueButton.Get()) b->onClick.Subscribe(bound(self, &FullscreenPlayer::doContinue));
-      if (Engine::UiButton* b = restartButton.Get()) b->onClick.Subscribe(bound(self, &FullscreenPlayer::doRestart));
+      if (Engine::UiButton* b = continueButton.Get()) b->onClick.Subscribe(self, &FullscreenPlayer::doContinue);
+      if (Engine::UiButton* b = restartButton.Get()) b->onClick.Subscribe(self, &FullscreenPlayer::doRestart);
     }
   } else {
     showButton(backButton.Get(), true);

@@ -9,10 +9,6 @@ using Engine::Event;
 
 namespace {
 
-struct Listener {
-  std::vector<int>* seen;
-  void On(int v) { seen->push_back(v); }
-};
 
 TEST(Event, RaiseWithoutSubscribersDoesNothing) {
   Event<int> e;
@@ -20,18 +16,6 @@ TEST(Event, RaiseWithoutSubscribersDoesNothing) {
   e.Raise(1);  // must not throw
 }
 
-TEST(Event, MemberSubscriptionsAreRemovedByObjectAndMember) {
-  std::vector<int> seen;
-  Listener a{&seen}, b{&seen};
-  Event<int> e;
-  e.Subscribe(&a, &Listener::On);
-  e.Subscribe(&b, &Listener::On);
-  e.Subscribe(&a, &Listener::On);  // twice, like a delegate added twice
-  e.Unsubscribe(&a, &Listener::On);
-  e.Raise(7);
-  EXPECT_EQ(seen, (std::vector<int>{7, 7}));
-  EXPECT_EQ(e.Count(), 2u);
-}
 
 TEST(Event, HandlersMayChangeSubscriptionsWhileRaising) {
   Event<> e;
@@ -92,4 +76,30 @@ TEST(Event, HandleBoundSubscriberThatDiesIsSkippedAndDropped) {
   EXPECT_EQ(seen, (std::vector<int>{1, 1, 2}));
   e.Unsubscribe(Engine::Handle<TrackedListener>(&b), &TrackedListener::On);
   EXPECT_FALSE(e.HasSubscribers());
+}
+
+TEST(Event, MemberSubscriptionsAreRemovedByOwnerAndMember) {
+  std::vector<int> seen;
+  TrackedListener a(&seen), b(&seen);
+  Event<int> e;
+  const Engine::Handle<TrackedListener> ha(&a), hb(&b);
+  e.Subscribe(ha, &TrackedListener::On);
+  e.Subscribe(hb, &TrackedListener::On);
+  e.Subscribe(ha, &TrackedListener::On);  // twice, like a delegate added twice
+  e.Unsubscribe(ha, &TrackedListener::On);
+  e.Raise(7);
+  EXPECT_EQ(seen, (std::vector<int>{7, 7}));
+  EXPECT_EQ(e.Count(), 2u);
+}
+
+TEST(Event, CallableBoundToAnOwnerEndsWithIt) {
+  std::vector<int> seen;
+  Event<int> e;
+  auto owner = std::make_unique<TrackedListener>(&seen);
+  e.Subscribe(Engine::Handle<TrackedListener>(owner.get()), [&seen](int v) { seen.push_back(v * 10); });
+  e.Raise(1);
+  owner.reset();
+  EXPECT_FALSE(e.HasSubscribers());
+  e.Raise(2);
+  EXPECT_EQ(seen, (std::vector<int>{10}));
 }

@@ -254,5 +254,49 @@ TEST(TextOptions, ChooserBoundsAndErrors) {
   EXPECT_THROW(SettingsCanvas::MapPlayBackModeToString(static_cast<MobileVideoPlaybackMode>(7)), std::out_of_range);
 }
 
+
+// The tap that closes or answers an overlay never reaches what lies under it: each overlay's
+// closing control is moved over the game button and tapped there.
+struct ClosingTap {
+  const char* overlay;
+  const char* control;
+};
+class OverlayClosingTap : public Overlays, public ::testing::WithParamInterface<ClosingTap> {};
+
+TEST_P(OverlayClosingTap, DoesNotReachTheGameButtonUnderIt) {
+  const ClosingTap c = GetParam();
+  const std::string name = c.overlay;
+  if (name == "ParentGate") {
+    h.Tap(ScreenOf(kCloseAt));
+    h.TapObject("ParentGate/D0");  // the first digit of an answer; the second closes the gate
+  } else if (name == "SettingsCanvas") {
+    h.Tap(ScreenOf(kSettingsAt));
+  } else if (name == "CuprinsCanvas") {
+    h.Tap(ScreenOf(kCuprinsAt));
+  } else {
+    box->Activate(BoxType::OK, "Gata?", 0);
+  }
+  h.RunFrames(2);
+  SceneObject* overlay = World::FindPath(name);
+  ASSERT_TRUE(overlay && overlay->ActiveSelf()) << name << " did not open";
+  SceneObject* control = World::FindPath(name + "/" + c.control);
+  ASSERT_NE(control, nullptr);
+  control->Get<UiRect>()->anchoredPosition = {0, 0};  // the canvas centre lies over the game button
+
+  h.Tap(ScreenOf(kGameAt));
+  h.RunSeconds(1.5);
+  EXPECT_FALSE(overlay->ActiveSelf()) << name << " stayed open";
+  EXPECT_EQ(Loads("Intro"), 0u) << "the tap on " << name << "/" << c.control << " opened the game under it";
+  EXPECT_TRUE(WorldCapture());
+  h.Tap(ScreenOf(kGameAt));  // the next tap is the menu's again
+  h.RunSeconds(1.5);
+  EXPECT_EQ(Loads("Intro"), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryOverlay, OverlayClosingTap,
+                         ::testing::Values(ClosingTap{"ParentGate", "D4"}, ClosingTap{"SettingsCanvas", "Close"},
+                                           ClosingTap{"CuprinsCanvas", "Close"}, ClosingTap{"MessageBox", "Ok"}),
+                         [](const auto& param) { return std::string(param.param.overlay); });
+
 }  // namespace
 }  // namespace KivTest
