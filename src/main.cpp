@@ -1,4 +1,5 @@
 #include "app/AndroidInit.h"
+#include "app/GlobalInit.h"
 #include "engine/app/Application.h"
 
 int main(int argc, char** argv) {
@@ -9,5 +10,13 @@ int main(int argc, char** argv) {
   defaults.firstScene = "Startup";
   auto parsed = Engine::Application::ParseArguments(argc, argv, defaults);
   if (parsed.exitNow) return *parsed.exitNow;
+  Engine::Application::Options& o = parsed.options;
+  if (o.firstScene != defaults.firstScene) {
+    // A scene asked for by name still starts as the app does (logging, product configuration,
+    // settings, volumes); it then opens in place of the logo, and scripts count from it.
+    GlobalInit::DirectScene = o.firstScene;
+    o.countFromScene = o.firstScene;
+    o.firstScene = defaults.firstScene;
+  }
   return Engine::Application::Run(parsed.options);
 }

@@ -1,5 +1,7 @@
 #include "app/GlobalInit.h"
 
+#include <utility>
+
 #include "app/PlatformServicesInit.h"
 #include "app/ProductConfig.h"
 #include "data/ConnectivityChecker.h"
@@ -8,6 +10,8 @@
 #include "engine/app/Platform.h"
 #include "engine/log/Log.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/Scenes.h"
+#include "interface/MainInterface.h"
 #include "interface/navigation/LoadingScreen.h"
 #include "interface/navigation/Navigator.h"
 #include "interface/video/MovieConfig.h"
@@ -31,7 +35,8 @@ void GlobalInit::OnCreate() {
 
 void GlobalInit::ServicesInitComplete(bool result) {
   Engine::Log::Info(result ? "True" : "False");
-  KivUtils::Interface::FullscreenPlayerDebug() = false;
+  // A film scene asked for by name plays its stand-alone configuration.
+  KivUtils::Interface::FullscreenPlayerDebug() = DirectScene == "VideoPlayer" || DirectScene == "AndroidVideoPlayer";
   Engine::Platform::SetSleepTimeout(Engine::Platform::NeverSleep);
   StartRoutine(DoGlobalInit(this));
 }
@@ -67,6 +72,12 @@ void GlobalInit::versionCheckDone(VersionCheckState state) {
 
 void GlobalInit::openLogo() {
   using KivUtils::Interface::MovieConfig;
+  if (!DirectScene.empty()) {
+    const std::string scene = std::exchange(DirectScene, std::string());
+    KivUtils::Interface::MainInterface::firstRunFilm = false;
+    if (Engine::Scenes::LoadNow(scene)) return;
+    Engine::Log::Error("Could not open the scene \"" + scene + "\"; starting as usual");
+  }
   MovieConfig::Create("logo.mp4", "Interface", "Interface", false, false, false, false, false,
                       MovieConfig::MovieType::FORCED_TEMP_FILE, true);
   KivUtils::Interface::Navigator::getInstance()->LoadLevel("VideoPlayer");

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "data/API/VersionCheck.h"
 #include "engine/core/Component.h"
 #include "engine/routine/Routine.h"
@@ -9,6 +11,8 @@
 class GlobalInit : public Engine::Component {
  public:
   Engine::TemplateRef loadingScreenTemplate;
+  // A scene named on the command line: opened at once in place of the logo once the app is set up.
+  static inline std::string DirectScene;
 
   void ServicesInitComplete(bool result);
   void versionCheckDone(KivUtils::Interface::Standalone::VersionCheckState state);

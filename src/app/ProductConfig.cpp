@@ -16,6 +16,7 @@
 #include "interface/ActionList.h"
 #include "sound/SoundManager.h"
 #include "visual/KIVCam.h"
+#include "engine/scene/Loop.h"
 
 namespace {
 Engine::Handle<ProductConfig>& instance() {
@@ -58,6 +59,11 @@ void connectStores() {
 }  // namespace
 
 ProductConfig* ProductConfig::getInstance() { return instance().Get(); }
+
+namespace {
+// Starts clean at every reset of the frame loop (each test, the end of a run).
+[[maybe_unused]] const bool resetHooked = (Engine::Loop::AddResetHook([] { ProductConfig::ResetForTests(); }), true);
+}  // namespace
 
 void ProductConfig::ResetForTests() {
   instance().Reset();

@@ -9,6 +9,7 @@
 #include "engine/core/World.h"
 #include "engine/io/Paths.h"
 #include "engine/log/Log.h"
+#include "engine/scene/Loop.h"
 
 namespace KivUtils::Data {
 
@@ -119,6 +120,11 @@ void ConnectivityChecker::OnDestroyed() {
 }
 
 ConnectivityChecker::~ConnectivityChecker() { DetachProbes(); }
+
+namespace {
+// Starts clean at every reset of the frame loop (each test, the end of a run).
+[[maybe_unused]] const bool resetHooked = (Engine::Loop::AddResetHook([] { ConnectivityChecker::ResetForTests(); }), true);
+}  // namespace
 
 void ConnectivityChecker::ResetForTests() {
   status_ = ConnectivityStatus::NOT_CHECKED;

@@ -7,6 +7,7 @@
 #include "data/SettingsFactory.h"
 #include "engine/render/Window.h"
 #include "logging/KIVLogger.h"
+#include "engine/scene/Loop.h"
 
 namespace KivUtils::Data {
 using Common::Resolution;
@@ -41,6 +42,16 @@ SaveDataManager& SaveDataManager::getInstance() {
   }
   return *instance;
 }
+
+namespace {
+// The store, the settings behind the factory and the platform's hooks start clean at every reset of
+// the frame loop (each test, the end of a run).
+[[maybe_unused]] const bool resetHooked = (Engine::Loop::AddResetHook([] {
+  SaveDataManager::ResetForTests();
+  SaveDataManager::PlatformHooks() = {};
+  SaveDataManager::LayerVolumeChanged().Clear();
+}), true);
+}  // namespace
 
 void SaveDataManager::ResetForTests() {
   SettingsFactory::ResetForTests();

@@ -7,6 +7,7 @@
 #include "interface/navigation/NavigationEventSystem.h"
 #include "interface/navigation/Navigator.h"
 #include "interface/video/MovieConfig.h"
+#include "engine/scene/Loop.h"
 
 namespace KivUtils::Interface {
 
@@ -24,6 +25,11 @@ std::function<void()>& ActionList::PlayerTakesConfig() {
   static std::function<void()> f;
   return f;
 }
+
+namespace {
+// Starts clean at every reset of the frame loop (each test, the end of a run).
+[[maybe_unused]] const bool resetHooked = (Engine::Loop::AddResetHook([] { ActionList::ResetForTests(); }), true);
+}  // namespace
 
 void ActionList::ResetForTests() {
   chapters().clear();

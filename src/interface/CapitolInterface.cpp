@@ -17,6 +17,11 @@ using Events::MouseEventSystem;
 using Events::MouseEventType;
 
 void CapitolInterface::OnStart() {
+  if (ActionList::currentChapterIndex() < 0 && !ActionList::chapters().empty()) {
+    // Opened without a chapter chosen (started by name): the first chapter.
+    Engine::Log::Info("The chapter screen opens chapter 1.");
+    ActionList::currentChapterIndex() = 0;
+  }
   const int chapter = ActionList::currentChapterIndex();
   if (chapter < 0 || chapter >= static_cast<int>(capitols.size()) || !capitols[static_cast<std::size_t>(chapter)]) {
     Engine::Log::Error("The chapter screen has no chapter " + std::to_string(chapter + 1) + ".");

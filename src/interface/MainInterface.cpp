@@ -47,7 +47,7 @@ void MainInterface::OnStart() {
     Engine::Log::Warning("Version indicator is deprecated, please remove it from the scene.");
     v->SetActive(false);
   }
-  if (settings && !settings->playedIntro() && hasIntro) {
+  if (settings && !settings->playedIntro() && hasIntro && firstRunFilm) {
     openIntro();
     return;
   }

@@ -38,6 +38,10 @@ class MainInterface : public Engine::Component {
         "versionIndicator", &MainInterface::versionIndicator)("introIsOffline", &MainInterface::introIsOffline);
   }
 
+  // Off when the app was started straight into a scene by name: the first-run introduction film
+  // belongs to the way in from the start-up sequence, not to a direct visit of the menu.
+  static inline bool firstRunFilm = true;
+
   static inline const std::string RESOLUTION_QUESTION =
       "Dorești să păstrezi această rezoluție?\r\nÎn %T% secunde vei reveni la rezoluția anterioară.";
   static constexpr int RESOLUTION_SECONDS = 15;

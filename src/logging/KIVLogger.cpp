@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "logging/CaptureGuard.h"
+#include "engine/scene/Loop.h"
 
 namespace KivUtils::Common::Logging {
 namespace {
@@ -39,6 +40,11 @@ void KIVLogger::Init() {
   _Instance->Register(std::make_shared<DefaultLogger>());
   _Instance->Register(_Instance->FileLogger);
 }
+
+namespace {
+// Starts clean at every reset of the frame loop (each test, the end of a run).
+[[maybe_unused]] const bool resetHooked = (Engine::Loop::AddResetHook([] { KIVLogger::Shutdown(); }), true);
+}  // namespace
 
 void KIVLogger::Shutdown() {
   std::unique_ptr<KIVLogger> old;

@@ -6,6 +6,7 @@
 #include "engine/core/World.h"
 #include "engine/log/Log.h"
 #include "sound/SoundPlaylist.h"
+#include "engine/scene/Loop.h"
 
 namespace KivUtils::Sound {
 
@@ -29,6 +30,11 @@ std::shared_ptr<SoundManager> SoundManager::getInstance() {
 }
 
 void SoundManager::reset() { instance.reset(); }
+
+namespace {
+// Starts clean at every reset of the frame loop (each test, the end of a run).
+[[maybe_unused]] const bool resetHooked = (Engine::Loop::AddResetHook([] { SoundManager::reset(); }), true);
+}  // namespace
 
 std::shared_ptr<SoundLayer> SoundManager::addLayer(const std::string& name) {
   return addLayer(std::make_shared<SoundLayer>(name));

@@ -9,6 +9,7 @@
 #include "data/SettingsFactory.h"
 #include "engine/app/Application.h"
 #include "engine/app/Platform.h"
+#include "engine/scene/Loop.h"
 #include "engine/scene/Scenes.h"
 #include "interface/ActionList.h"
 #include "interface/navigation/NavigationEventSystem.h"
@@ -39,35 +40,23 @@ void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
 
 class StartupSequence : public ::testing::TestWithParam<StartCase> {
  protected:
-  // Everything the start-up sequence sets up for the rest of the run, dropped again.
-  static void forgetProcessState() {
-    Common::Logging::KIVLogger::Shutdown();
-    Data::SettingsFactory::ResetForTests();
-    Data::SaveDataManager::ResetForTests();
-    Data::ConnectivityChecker::ResetForTests();
-    Interface::Navigator::ResetForTests();
-    Interface::NavigationEventSystem::reset();
-    Interface::ActionList::ResetForTests();
-    Interface::MovieConfig::Consume();
-    ProductConfig::ResetForTests();
-    OnlineServices::ResetForTests();
-  }
+  // The product's own singletons start clean with each harness (the loop's reset); the stand-in
+  // online services do not.
   void SetUp() override {
-    forgetProcessState();
+    OnlineServices::ResetForTests();
     // The connectivity probes go to a closed loopback port: refused at once, never outside.
     Data::Endpoints e = Data::Endpoints::BuildDefaults();
     e.publisherSite = "http://127.0.0.1:9";
     e.publisherApi = "http://127.0.0.1:9";
     e.probes.fill("http://127.0.0.1:9");
     Data::Endpoints::Override(e);
-    Sound::SoundManager::reset();
     Platform::ResetForTests();
     Application::SetArguments({"kiv", "disable_connectivity"});  // never probe outside hosts in tests
     Scenes::RegisterText("StartupTest", kStartup);
     Scenes::RegisterText("VideoPlayer", R"({"objects": [{"name": "Player"}]})");
   }
   void TearDown() override {
-    forgetProcessState();
+    OnlineServices::ResetForTests();
     Data::Endpoints::Reset();
     Application::SetArguments({});
   }
@@ -111,8 +100,8 @@ TEST_P(StartupSequence, ReachesTheLogoInOrder) {
     EXPECT_EQ(Platform::QualityLevelChanges(), qualityChanges);
   }
   // Let the probes finish: no thread of theirs may outlive the test.
-  h.RunUntil([] { return Data::ConnectivityChecker::Status() != Data::ConnectivityStatus::CHECKING; },
-             "the connectivity check to end");
+  h.AwaitWork([] { return Data::ConnectivityChecker::Status() != Data::ConnectivityStatus::CHECKING; },
+              "the connectivity check to end");
   // A volume changed in the settings reaches its layer at once.
   Data::SettingsFactory::Settings()->sfxVolume(0.3f);
   EXPECT_FLOAT_EQ(Sound::SoundManager::getInstance()->getLayerByName("SFX")->Volume(), 0.3f);
@@ -134,3 +123,27 @@ INSTANTIATE_TEST_SUITE_P(Cases, StartupSequence,
                          [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
+
+TEST(LoopReset, StartsEveryProductSingletonAfresh) {
+  Testing::TempAppFolders folders;
+  Testing::PlayHarness h;
+  Interface::ActionList::currentChapterIndex() = Interface::ActionList::AddCapitol({});
+  Interface::MovieConfig::Create("c1p1", "Interface", "Interface", true, true, false, false, false,
+                                 Interface::MovieConfig::MovieType::NORMAL, false);
+  Sound::SoundManager::getInstance();
+  Data::SettingsFactory::SetSettingsReference(&Data::SaveDataManager::getInstance());
+  Interface::Navigator* navigator = Interface::Navigator::getInstance();
+  const Engine::Handle<Interface::Navigator> before(navigator);
+  const auto hub = Interface::NavigationEventSystem::getInstance()->generation();
+  Data::ConnectivityChecker::StateChanged.Subscribe([](Data::ConnectivityStatus) {});
+
+  Loop::ResetState();
+
+  EXPECT_EQ(Interface::ActionList::currentChapter(), nullptr);
+  EXPECT_FALSE(Interface::MovieConfig::Exists());
+  EXPECT_EQ(Sound::SoundManager::Current(), nullptr);
+  EXPECT_EQ(Data::SettingsFactory::Settings(), nullptr);
+  EXPECT_TRUE(before.IsStale()) << "the navigator was kept";
+  EXPECT_NE(Interface::NavigationEventSystem::getInstance()->generation(), hub) << "the hub was kept";
+  EXPECT_FALSE(Data::ConnectivityChecker::StateChanged.HasSubscribers());
+}

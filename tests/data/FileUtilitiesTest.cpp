@@ -88,7 +88,7 @@ TEST_F(FileUtilitiesTest, ExtractsPackedAssetsAndCleansUpOnFailure) {
   fs::create_directories(folders.Root() / "assets/videos");
   std::ofstream(folders.Root() / "assets/videos/c1.mp4") << "movie";
   auto task = IOUtility::GetRawFileFromReadOnlyAsset("videos/c1.mp4");
-  ASSERT_TRUE(harness.RunUntil([&] { return task->IsDone(); }, "extraction"));
+  ASSERT_TRUE(harness.AwaitWork([&] { return task->IsDone(); }, "the copy of videos/c1.mp4"));
   ASSERT_TRUE(task->Result().Success);
   EXPECT_EQ(task->Result().FileName, Temp("kiv_tmp.mp4"));
   EXPECT_EQ(*Engine::Files::Read(Temp("kiv_tmp.mp4")), "movie");
@@ -97,7 +97,7 @@ TEST_F(FileUtilitiesTest, ExtractsPackedAssetsAndCleansUpOnFailure) {
   std::ofstream(Temp("kiv_tmp3+.ogg")) << "older";
   std::ofstream(Temp("keep.mp4")) << "not temporary";
   auto missing = IOUtility::GetRawFileFromReadOnlyAsset("videos/none.mp4");
-  ASSERT_TRUE(harness.RunUntil([&] { return missing->IsDone(); }, "failed extraction"));
+  ASSERT_TRUE(harness.AwaitWork([&] { return missing->IsDone(); }, "the failed copy of videos/none.mp4"));
   EXPECT_FALSE(missing->Result().Success);
   EXPECT_FALSE(missing->Result().FileName);
   EXPECT_FALSE(fs::exists(Temp("kiv_tmp.mp4")));

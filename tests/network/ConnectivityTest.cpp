@@ -88,10 +88,7 @@ class ConnectivityTest : public ::testing::Test {
     auto start = std::chrono::steady_clock::now();
     ConnectivityChecker::CheckInternet();
     EXPECT_EQ(ConnectivityChecker::Status(), ConnectivityStatus::CHECKING);
-    h.RunUntil([&] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      return ConnectivityChecker::Status() != ConnectivityStatus::CHECKING;
-    }, "the connectivity check", 20000);
+    h.AwaitWork([&] { return ConnectivityChecker::Status() != ConnectivityStatus::CHECKING; }, "the connectivity check");
     double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ConnectivityChecker::StateChanged.Unsubscribe(sub);
     EXPECT_EQ(events.size(), 2u);
@@ -192,17 +189,11 @@ TEST_F(ConnectivityTest, SecondCheckDuringACheckMakesNoSecondChecker) {
   ConnectivityChecker::CheckInternet();
   h.RunFrames(1);
   EXPECT_EQ(Engine::World::FindComponents<ConnectivityChecker>().size(), 1u);
-  ASSERT_TRUE(h.RunUntil([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    return ConnectivityChecker::Status() == ConnectivityStatus::CONNECTED;
-  }, "the check", 5000));
+  ASSERT_TRUE(h.AwaitWork([&] { return ConnectivityChecker::Status() == ConnectivityStatus::CONNECTED; }, "the check"));
   // A finished check can run again.
   ConnectivityChecker::CheckInternet();
   EXPECT_EQ(ConnectivityChecker::Status(), ConnectivityStatus::CHECKING);
-  h.RunUntil([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    return ConnectivityChecker::Status() == ConnectivityStatus::CONNECTED;
-  }, "the second check", 5000);
+  h.AwaitWork([&] { return ConnectivityChecker::Status() == ConnectivityStatus::CONNECTED; }, "the second check");
   EXPECT_EQ(hits_[0].load(), 2);
 }
 
@@ -219,9 +210,8 @@ TEST_F(ConnectivityTest, CheckerDestroyedWhileProbesRunIsLeftAloneByThem) {
   // Let the answering probes report into nothing, then release the silent ones.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   stop_ = true;
-  for (int i = 0; i < 300 && HTTPConnectivityTester::RunningProbes() > 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_EQ(HTTPConnectivityTester::RunningProbes(), 0);
+  EXPECT_TRUE(Engine::Testing::WaitUntil([] { return HTTPConnectivityTester::RunningProbes() == 0; },
+                                         "the released probes to end"));
 }
 
 }  // namespace

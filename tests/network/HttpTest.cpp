@@ -190,11 +190,10 @@ TEST_F(HttpTest, AsyncRequestCompletesOnTheMainThread) {
     calledOnMain = Log::IsMainThread();
     body = r.body;
   });
-  for (int i = 0; i < 500 && !req.IsDone(); ++i) {
-    sleepMs(10);
+  ASSERT_TRUE(Engine::Testing::WaitUntil([&] {
     MainThreadQueue::RunPending();
-  }
-  ASSERT_TRUE(req.IsDone());
+    return req.IsDone();
+  }, "the request for /hello"));
   EXPECT_TRUE(calledOnMain);
   EXPECT_EQ(body, "hi there");
   EXPECT_EQ(req.Response().status, 200);
@@ -216,10 +215,7 @@ TEST_F(HttpTest, RoutineAwaitsARequestAndCancelEndsIt) {
   h.RunFrames(3);
   EXPECT_FALSE(finished);
   slow.Cancel();
-  ASSERT_TRUE(h.RunUntil([&] {
-    sleepMs(5);
-    return finished;
-  }, "the cancelled request to end", 600));
+  ASSERT_TRUE(h.AwaitWork([&] { return finished; }, "the cancelled request to end"));
   EXPECT_EQ(seen.result, WebResult::ConnectionError);
   EXPECT_EQ(seen.error, "Cancelled");
 }

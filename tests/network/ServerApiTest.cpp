@@ -190,10 +190,7 @@ class ApiClientTest : public ::testing::Test {
     std::vector<APIResponse<ServerVersion>> got;
     APIClient::Instance().GetAppVersion(package, [&](APIResponse<ServerVersion> r) { got.push_back(std::move(r)); }, timeout);
     EXPECT_NE(Engine::World::Find("API_VERSION_CHECK"), nullptr);
-    h.RunUntil([&] {
-      sleepMs(2);
-      return !got.empty();
-    }, "the API callback", 3000);
+    h.AwaitWork([&] { return !got.empty(); }, "the API callback");
     h.RunFrames(3);
     EXPECT_EQ(Engine::World::Find("API_VERSION_CHECK"), nullptr);
     return got;

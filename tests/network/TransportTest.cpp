@@ -64,13 +64,7 @@ class TransportTest : public ::testing::Test {
     HTTPLoader::forceNoCache = false;
   }
 
-  // Runs frames (with real time passing) until pred holds.
-  bool runUntil(PlayHarness& h, const std::function<bool()>& pred, const char* what, long frames = 1500) {
-    return h.RunUntil([&] {
-      sleepMs(2);
-      return pred();
-    }, what, frames);
-  }
+  bool runUntil(PlayHarness& h, const std::function<bool()>& pred, const char* what) { return h.AwaitWork(pred, what); }
 
   LoopbackServer server_;
   std::atomic<bool> stop_{false};
@@ -148,7 +142,7 @@ TEST_F(TransportTest, LoaderWithoutListenersWarnsAndAStalledServerEndsInAnError)
   std::optional<HTTPLoader::HTTPResult> got;
   stalled.LoadComplete.Subscribe([&](HTTPLoader&, const HTTPLoader::HTTPResult& r) { got = r; });
   host->StartRoutine(stalled.load());
-  ASSERT_TRUE(runUntil(h, [&] { return got.has_value(); }, "the stalled load to fail", 3000));
+  ASSERT_TRUE(runUntil(h, [&] { return got.has_value(); }, "the stalled load to fail"));
   EXPECT_TRUE(got->content.empty());
   EXPECT_FALSE(got->error.empty());
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "engine/audio/Audio.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
@@ -68,6 +71,34 @@ bool PlayHarness::RunUntil(const std::function<bool()>& pred, const std::string&
   if (pred()) return true;
   ADD_FAILURE() << "gave up waiting for " << what << " after " << cap << " frames";
   return false;
+}
+
+bool PlayHarness::AwaitWork(const std::function<bool()>& pred, const std::string& what, double wallSeconds) {
+  using namespace std::chrono;
+  const auto deadline = steady_clock::now() + duration<double>(wallSeconds);
+  while (!pred()) {
+    if (steady_clock::now() >= deadline) {
+      ADD_FAILURE() << "gave up waiting for " << what << " after " << wallSeconds << " s of wall time ("
+                    << frames_ << " frames run in all)";
+      return false;
+    }
+    frame();
+    if (!pred()) std::this_thread::sleep_for(milliseconds(1));
+  }
+  return true;
+}
+
+bool WaitUntil(const std::function<bool()>& pred, const std::string& what, double wallSeconds) {
+  using namespace std::chrono;
+  const auto deadline = steady_clock::now() + duration<double>(wallSeconds);
+  while (!pred()) {
+    if (steady_clock::now() >= deadline) {
+      ADD_FAILURE() << "gave up waiting for " << what << " after " << wallSeconds << " s of wall time";
+      return false;
+    }
+    std::this_thread::sleep_for(milliseconds(1));
+  }
+  return true;
 }
 
 }  // namespace Engine::Testing

@@ -11,6 +11,15 @@ namespace Engine::Testing {
 // Drives the engine headless on a fixed-step clock: load scenes, run frames or seconds, run
 // until a condition holds. Every run has a frame cap; reaching it fails the current test with
 // a message naming what was awaited. Constructing one resets all engine state.
+// Longest a test waits for work on another thread; generous, as sanitizers on a busy machine
+// are many times slower than a bare build.
+inline constexpr double kWorkDeadlineSeconds = 60;
+
+// Waits in wall time, without running frames, until pred holds (work whose end the test can see
+// directly, such as a task's done flag). False and a test failure naming what at the deadline.
+bool WaitUntil(const std::function<bool()>& pred, const std::string& what,
+               double wallSeconds = kWorkDeadlineSeconds);
+
 class PlayHarness {
  public:
   struct Options {
@@ -29,7 +38,14 @@ class PlayHarness {
   void RunFrames(long frames);
   void RunSeconds(double gameSeconds);
   // Runs until pred holds (checked after every frame); false and a test failure at the cap.
+  // For what the frames themselves bring about; work on another thread takes AwaitWork.
   bool RunUntil(const std::function<bool()>& pred, const std::string& what, long maxFrames = -1);
+  // Runs frames until pred holds, for work on another thread (file copies, decoders, probes,
+  // servers): its limit is wall time, so a slow or busy machine only waits longer. Between
+  // frames it gives the worker a moment of the core. False and a test failure naming what at
+  // the deadline. Game time keeps going while it waits: assert on what follows, not on frames.
+  bool AwaitWork(const std::function<bool()>& pred, const std::string& what,
+                 double wallSeconds = kWorkDeadlineSeconds);
 
   // Scripted input (screen pixels from the bottom-left). Injected events reach Input at the
   // next frame; Tap and PressKey run the two frames of press and release.

@@ -82,30 +82,50 @@ int Application::Run(const Options& o) {
     Log::Error("The first scene \"" + o.firstScene + "\" could not be loaded");
   }
 
-  if (!o.scriptFile.empty()) {
-    ScriptedInput::SetScreenshotFolder(o.screenshotDir.empty() ? std::string(".") : o.screenshotDir);
-    if (!ScriptedInput::LoadFile(o.scriptFile)) {
-      Audio::CloseDevice();
-      Window::Close();
-      SDL_Quit();
-      return 2;
-    }
+  if (!o.countFromScene.empty() && !Scenes::Exists(o.countFromScene)) {
+    Log::Error("There is no scene \"" + o.countFromScene + "\"");
+    Loop::RemoveSystem(pump);
+    Loop::RemoveSystem(present);
+    Loop::ResetState();
+    Audio::CloseDevice();
+    Window::Close();
+    SDL_Quit();
+    return 2;
   }
+
+  // The script, the frame count and the game-time limit start with the scene they are meant for.
+  bool counting = false;
+  long firstFrame = 0;
+  double firstTime = 0;
+  int rc = 0;
+  auto startCounting = [&](long frame) {
+    counting = true;
+    firstFrame = frame;
+    firstTime = Clock::Time();
+    if (o.scriptFile.empty()) return true;
+    ScriptedInput::SetScreenshotFolder(o.screenshotDir.empty() ? std::string(".") : o.screenshotDir);
+    return ScriptedInput::LoadFile(o.scriptFile);
+  };
 
   using clock = std::chrono::steady_clock;
   auto last = clock::now();
   long frames = 0;
   while (!Loop::QuitRequested()) {
+    if (!counting && (o.countFromScene.empty() || Scenes::ActiveName() == o.countFromScene) &&
+        !startCounting(frames)) {
+      rc = 2;
+      break;
+    }
     auto now = clock::now();
     double dt = std::chrono::duration<double>(now - last).count();
     last = now;
     Loop::RunFrame(dt);
     ++frames;
-    if (o.frames >= 0 && frames >= o.frames) break;
-    if (o.seconds >= 0 && Clock::Time() >= o.seconds) break;
+    if (counting && o.frames >= 0 && frames - firstFrame >= o.frames) break;
+    if (counting && o.seconds >= 0 && Clock::Time() - firstTime >= o.seconds) break;
     if (!Clock::IsFixedStep() && !Window::Renderer()) SDL_Delay(1);
   }
-  if (!o.screenshotDir.empty()) {
+  if (rc == 0 && !o.screenshotDir.empty()) {
     // The final state drawn once more, straight into the file.
     std::filesystem::path file = std::filesystem::path(o.screenshotDir) / "last.png";
     if (FrameRenderer::SaveScreenshot(file)) Log::Info("Screenshot written to " + file.string());
@@ -118,7 +138,7 @@ int Application::Run(const Options& o) {
   Audio::CloseDevice();
   Window::Close();
   SDL_Quit();
-  return 0;
+  return rc;
 }
 
 }  // namespace Engine

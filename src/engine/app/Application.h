@@ -23,6 +23,9 @@ class Application {
     double seconds = -1;
     std::string screenshotDir;
     std::string scriptFile;
+    // When set, --frames, --seconds and the script count from the first frame of this scene
+    // (a scene opened after the start-up scene, as the product does for --scene).
+    std::string countFromScene;
     std::vector<std::string> arguments;  // everything given on the command line
   };
 

@@ -3,6 +3,7 @@
 #include "engine/core/World.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "interface/navigation/Navigator.h"
+#include "engine/scene/Loop.h"
 
 namespace KivUtils::Interface {
 namespace {
@@ -14,6 +15,8 @@ Engine::Handle<NavigationEventManager>& managerInstance() {
   static Engine::Handle<NavigationEventManager> h;
   return h;
 }
+// The navigator goes first: it is subscribed to the hub.
+[[maybe_unused]] const bool resetHooked = (Engine::Loop::AddResetHook([] { NavigationEventSystem::reset(); }), true);
 }  // namespace
 
 NavigationEventSystem::NavigationEventSystem() {

@@ -8,6 +8,7 @@
 #include "engine/scene/Scenes.h"
 #include "interface/navigation/NavigationEventManager.h"
 #include "interface/navigation/NavigationEventSystem.h"
+#include "engine/scene/Loop.h"
 
 namespace KivUtils::Interface {
 namespace {
@@ -35,6 +36,11 @@ Navigator* Navigator::getInstance() {
 }
 
 void Navigator::ResetForTests() { instance().reset(); }
+
+namespace {
+// Starts clean at every reset of the frame loop (each test, the end of a run).
+[[maybe_unused]] const bool resetHooked = (Engine::Loop::AddResetHook([] { Navigator::ResetForTests(); }), true);
+}  // namespace
 
 void Navigator::registerEvents() {
   NavigationEventSystem* hub = NavigationEventSystem::getInstance();

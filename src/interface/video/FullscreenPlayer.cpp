@@ -53,8 +53,11 @@ void FullscreenPlayer::OnStart() {
   SceneInitMonitor->TimedOut.Subscribe(self, &FullscreenPlayer::SceneInitTimeout);
 
   if (isDebug) {
-    // Started on its own (from the editor or a test run): play the stand-alone configuration.
-    Data::SettingsFactory::SetSettingsReference(&Data::SaveDataManager::getInstance());
+    // Started on its own (from the editor or a test run): play the stand-alone configuration,
+    // once; a later visit plays what it is given.
+    isDebug = false;
+    if (!Data::SettingsFactory::Settings())
+      Data::SettingsFactory::SetSettingsReference(&Data::SaveDataManager::getInstance());
     MovieConfig::Create("cap1part2.mp4", "Interface", "Interface", true, true, true, true, false,
                         MovieConfig::MovieType::NORMAL, false);
   }

@@ -1,4 +1,5 @@
 #include "interface/video/MovieConfig.h"
+#include "engine/scene/Loop.h"
 
 namespace KivUtils::Interface {
 
@@ -25,6 +26,11 @@ std::shared_ptr<MovieConfig> MovieConfig::Create(std::string targetMovie, std::s
   lastInstance() = c;
   return c;
 }
+
+namespace {
+// Starts clean at every reset of the frame loop (each test, the end of a run).
+[[maybe_unused]] const bool resetHooked = (Engine::Loop::AddResetHook([] { MovieConfig::Consume(); }), true);
+}  // namespace
 
 std::shared_ptr<MovieConfig> MovieConfig::Consume() {
   auto c = std::move(lastInstance());

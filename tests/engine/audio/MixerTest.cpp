@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "AudioTestSupport.h"
+#include "PlayHarness.h"
 #include "engine/audio/AudioStream.h"
 #include "engine/audio/MixerGroup.h"
 #include "engine/audio/Playback.h"
@@ -266,11 +267,12 @@ TEST(Mixer, DeviceThreadStreamingThreadAndCommandsTogether) {
     m.DispatchEnds();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+  // On a busy machine the threads may not have had their turn yet: wait for them, not for a count.
+  EXPECT_TRUE(Engine::Testing::WaitUntil([&] { return loudest.load() > 0.3f && pushed->PlayedSeconds() > 0.0; },
+                                         "the device thread to mix the streamed clip and the pushed sound"));
   stop = true;
   device.join();
   m.StopStreamingThread();
-  EXPECT_GT(loudest.load(), 0.3f);
-  EXPECT_GT(pushed->PlayedSeconds(), 0.0);
   std::filesystem::remove_all(dir);
 }
 

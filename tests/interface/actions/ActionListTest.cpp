@@ -16,18 +16,11 @@ namespace {
 class ActionListTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Navigator::ResetForTests();
-    NavigationEventSystem::reset();
-    ActionList::ResetForTests();
-    MovieConfig::Consume();
     for (const char* s : {"Interface", "VideoPlayer", "cap1game1", "DifficultySelector", "Menu"})
       Scenes::RegisterText(s, R"({"objects": []})");
     h.LoadScene("Menu");
   }
   void TearDown() override {
-    Navigator::ResetForTests();
-    NavigationEventSystem::reset();
-    ActionList::ResetForTests();
   }
   ActionList& chapter(std::vector<InterfaceAction> actions) {
     ActionList::currentChapterIndex() = ActionList::AddCapitol(std::move(actions));

@@ -54,10 +54,6 @@ std::shared_ptr<AudioClip> clip(const std::string& name, double seconds) {
 class Framing : public ::testing::Test {
  protected:
   void SetUp() override {
-    Navigator::ResetForTests();
-    NavigationEventSystem::reset();
-    ActionList::ResetForTests();
-    SoundManager::reset();
     Audio::Reset();
     Paths::OverrideAssets(emptyAssets.Path());  // only the sounds a test provides
     realCheck = Navigator::ConnectivityChecking();
@@ -86,10 +82,6 @@ class Framing : public ::testing::Test {
   }
   void TearDown() override {
     Navigator::ConnectivityChecking() = realCheck;
-    Navigator::ResetForTests();
-    NavigationEventSystem::reset();
-    ActionList::ResetForTests();
-    SoundManager::reset();
     Resources::Clear();
     Paths::ClearOverrides();
   }

@@ -84,6 +84,21 @@ TEST_F(ChapterScreen, TapHighlightsAGameWithoutPlayingIt) {
   EXPECT_EQ(ActionList::currentChapter()->currentIndex, 1);
 }
 
+TEST_F(ChapterScreen, OpenedWithoutAChapterShowsTheFirst) {
+  ActionList::AddCapitol({part1, game1, part2});
+  ActionList::currentChapterIndex() = -1;  // as when the screen is started by name
+  Scenes::RegisterText("Interface_Capitol", chapterScreen(false));
+  Scenes::RegisterText("cap1game1", R"({"objects": []})");
+  ASSERT_TRUE(h.LoadScene("Interface_Capitol"));
+  h.RunFrames(2);
+  screen = World::FindComponent<CapitolInterface>();
+  EXPECT_FALSE(h.Log().Has(LogLevel::Error, "The chapter screen has no chapter"));
+  EXPECT_EQ(active(), "1");
+  EXPECT_FLOAT_EQ(World::Find("Indicator")->transform.Position().x, kLesson1.x) << "the star sits on the first item";
+  h.Tap(ScreenOf(kGame1));
+  EXPECT_EQ(active(), "2");
+}
+
 TEST_F(ChapterScreen, DoubleTapOnALessonPlaysItsMovie) {
   open({part1, game1, part2});
   h.Tap(ScreenOf(kLesson2));

@@ -143,17 +143,6 @@ std::shared_ptr<AudioClip> clip(const std::string& name, double seconds) {
 }
 
 void resetAll() {
-  Common::Logging::KIVLogger::Shutdown();
-  Data::SettingsFactory::ResetForTests();
-  Data::SaveDataManager::ResetForTests();
-  Data::SaveDataManager::PlatformHooks() = {};
-  Data::SaveDataManager::LayerVolumeChanged().Clear();
-  Interface::Navigator::ResetForTests();
-  Interface::NavigationEventSystem::reset();
-  Interface::ActionList::ResetForTests();
-  Interface::MovieConfig::Consume();
-  ProductConfig::ResetForTests();
-  Sound::SoundManager::reset();
   Platform::ResetForTests();
   Screen::SetSizeWithoutWindow(1280, 720);
 }

@@ -29,8 +29,6 @@ class LoadingScreenTest : public ::testing::Test {
     dir = std::filesystem::temp_directory_path() / ("kiv-ls-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     Paths::OverridePersistentData(dir);
-    Navigator::ResetForTests();
-    NavigationEventSystem::reset();
     check = Navigator::ConnectivityChecking();
     Navigator::ConnectivityChecking() = [] { return false; };
     Scenes::RegisterText("Start", R"({"objects": [{"name": "Old"}]})");
@@ -42,8 +40,6 @@ class LoadingScreenTest : public ::testing::Test {
   }
   void TearDown() override {
     Navigator::ConnectivityChecking() = check;
-    Navigator::ResetForTests();
-    NavigationEventSystem::reset();
     Paths::ClearOverrides();
     std::filesystem::remove_all(dir);
   }

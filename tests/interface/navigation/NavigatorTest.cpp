@@ -23,8 +23,6 @@ class NavigatorTest : public ::testing::Test {
     dir = std::filesystem::temp_directory_path() / ("kiv-nav-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     Paths::OverridePersistentData(dir);
-    Navigator::ResetForTests();
-    NavigationEventSystem::reset();
     realCheck = Navigator::ConnectivityChecking();
     Navigator::ConnectivityChecking() = [] { return false; };
     FakeLoadingScreen::fadeIns = 0;
@@ -36,8 +34,6 @@ class NavigatorTest : public ::testing::Test {
   }
   void TearDown() override {
     Navigator::ConnectivityChecking() = realCheck;
-    Navigator::ResetForTests();
-    NavigationEventSystem::reset();
     Paths::ClearOverrides();
     std::filesystem::remove_all(dir);
   }

@@ -28,19 +28,11 @@ class ChapterGame : public GenericMainGameScript<int> {
 class Scoring : public ::testing::Test {
  protected:
   void SetUp() override {
-    Navigator::ResetForTests();
-    NavigationEventSystem::reset();
-    ActionList::ResetForTests();
-    MovieConfig::Consume();
     StarsScoreHelper::LastScore = 0;
     StarsScoreHelper::ResetScoreGeter();
     for (const char* s : {"Outro", "VideoPlayer", "Interface", "cap2game3"}) Scenes::RegisterText(s, R"({"objects": []})");
   }
   void TearDown() override {
-    Navigator::ResetForTests();
-    NavigationEventSystem::reset();
-    ActionList::ResetForTests();
-    KivUtils::Sound::SoundManager::reset();
   }
   template <typename T>
   T* game() {

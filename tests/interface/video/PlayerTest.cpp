@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -47,7 +48,6 @@ std::string readText(const fs::path& p) {
 class Player : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset();
     fs::path fx = KIV_VIDEO_FIXTURES;
     for (const char* name : {"logo.mp4", "cap1part2.mp4", "lesson1.mp4", "lesson2.mp4", "c1o1g.mp4"})
       fs::copy_file(fx / "pictures.mp4", assets / name);
@@ -72,20 +72,9 @@ class Player : public ::testing::Test {
     h.LoadScene("Empty");
   }
   void TearDown() override {
-    reset();
     Navigator::ConnectivityChecking() = realCheck;
     FullscreenPlayer::isDebug = true;
     Data::IOUtility::SetSpaceSourceForTests(nullptr);
-  }
-  static void reset() {
-    Common::Logging::KIVLogger::Shutdown();
-    Data::SettingsFactory::ResetForTests();
-    Data::SaveDataManager::ResetForTests();
-    Data::SaveDataManager::PlatformHooks() = {};
-    Navigator::ResetForTests();
-    NavigationEventSystem::reset();
-    ActionList::ResetForTests();
-    MovieConfig::Consume();
   }
 
   Data::ISettings& settings() { return *Data::SettingsFactory::Settings(); }
@@ -99,13 +88,15 @@ class Player : public ::testing::Test {
     Navigator::getInstance()->LoadLevel("VideoPlayer");
     return reach("VideoPlayer");
   }
-  bool reach(const std::string& scene, long frames = 600) {
-    return h.RunUntil([&] { return Scenes::ActiveName() == scene && !Navigator::getInstance()->isLoading(); },
-                      "the scene " + scene, frames);
+  // The player copies files and decodes on other threads: these wait in wall time.
+  bool reach(const std::string& scene) {
+    return h.AwaitWork([&] { return Scenes::ActiveName() == scene && !Navigator::getInstance()->isLoading(); },
+                       "the scene " + scene);
   }
   bool playing() {
-    return h.RunUntil([&] { return player() && player()->checkVideo() && video()->IsPlaying(); }, "the video to play", 120);
+    return h.AwaitWork([&] { return player() && player()->checkVideo() && video()->IsPlaying(); }, "the video to play");
   }
+  bool finished() { return h.AwaitWork([&] { return video()->IsFinished(); }, "the end of the film"); }
   FullscreenPlayer* player() { return World::FindComponent<FullscreenPlayer>(); }
   VideoPlayback* video() { return player()->video.Get(); }
   bool shown(const char* path) {
@@ -141,7 +132,7 @@ TEST_F(Player, LogoPlaysFromATemporaryCopyThenOpensInterfaceWithoutTheLoadingScr
   EXPECT_FALSE(shown("Skip")) << "not skipable";
   EXPECT_EQ(player()->display->color, Color(1, 1, 1, 1));
   EXPECT_EQ(KivTest::FakeLoadingScreen::fadeIns, 1);
-  ASSERT_TRUE(reach("Interface", 400));
+  ASSERT_TRUE(reach("Interface"));
   EXPECT_EQ(KivTest::FakeLoadingScreen::fadeIns, 1) << "Interface comes without the loading screen";
   EXPECT_TRUE(h.Log().Contains("Loading Interface MovieConfig(targetMovie=logo.mp4"));
   EXPECT_TRUE(fs::exists(tempCopy())) << "played from the assets mode keeps the forced copy";
@@ -250,7 +241,7 @@ TEST_F(PlayerChapter, RestartReplaysTheGameBeforeTheFilm) {
 TEST_F(PlayerChapter, EndOfAnOutcomeFilmOfABlockingGameWaitsForTheChild) {
   ActionList::currentChapter()->currentIndex = 1;  // still on the game
   ASSERT_TRUE(open());
-  ASSERT_TRUE(h.RunUntil([&] { return video()->IsFinished(); }, "the end of the film", 300));
+  ASSERT_TRUE(finished());
   h.RunSeconds(1);
   EXPECT_EQ(Scenes::ActiveName(), "VideoPlayer");
   EXPECT_EQ(ActionList::currentChapter()->currentIndex, 1);
@@ -265,7 +256,7 @@ TEST_F(Player, ContinueAfterAnOutcomeFilmPlaysTheNextGame) {
   ActionList::currentChapter()->currentIndex = 2;
   MovieConfig::Create("c1o1g.mp4", "Interface_Capitol", "", true, true, false, true, true, Type::NORMAL, false);
   ASSERT_TRUE(open());
-  ASSERT_TRUE(h.RunUntil([&] { return video()->IsFinished(); }, "the end of the film", 300));
+  ASSERT_TRUE(finished());
   h.RunFrames(10);
   EXPECT_EQ(Scenes::ActiveName(), "VideoPlayer") << "the film waits for restart or continue";
   World::FindPath("ControlsCanvas/Continue")->Get<UiButton>()->Click();
@@ -282,8 +273,8 @@ TEST_F(Player, LessonsPlayOneAfterAnotherThroughTheActionList) {
   ASSERT_TRUE(playing());
   EXPECT_EQ(video()->Path(), "lesson1.mp4");
   EXPECT_TRUE(shown("ControlsCanvas/ButtonFrame")) << "lesson parts show their controls";
-  ASSERT_TRUE(h.RunUntil([&] { return video()->Path() == "lesson2.mp4" && video()->IsPlaying(); }, "the second lesson", 400));
-  ASSERT_TRUE(reach("Interface", 400));
+  ASSERT_TRUE(h.AwaitWork([&] { return video()->Path() == "lesson2.mp4" && video()->IsPlaying(); }, "the second lesson"));
+  ASSERT_TRUE(reach("Interface"));
   EXPECT_EQ(loads("VideoPlayer"), 1u);
   EXPECT_EQ(ActionList::currentChapter()->currentIndex, 1);
 }
@@ -424,8 +415,9 @@ TEST_F(Player, DraggingTheSeekBarPausesSeeksAndPlaysOn) {
   h.RunFrames(2);
   EXPECT_FALSE(video()->IsPlaying()) << "paused while the bar is held";
   EXPECT_NEAR(video()->CurrentTime(), 3.0, 0.1);
-  h.RunFrames(10);  // held still: the picture there shows
-  EXPECT_NEAR(video()->CurrentFrame()->time, 3.0, 0.05);
+  // Held still: the picture there shows once the decoder has it.
+  EXPECT_TRUE(h.AwaitWork([&] { return video()->CurrentFrame() && std::abs(video()->CurrentFrame()->time - 3.0) < 0.05; },
+                          "the picture at 3 s after the seek"));
   Input::InjectButton(0, false, at(0.75f));
   h.RunFrames(2);
   EXPECT_FALSE(player()->seeking);

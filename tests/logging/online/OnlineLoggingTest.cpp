@@ -141,12 +141,10 @@ class OnlineLoggingTest : public ::testing::Test {
   InternalOnlineLogger* start(PlayHarness& h) {
     OnlineLogger::InitializeInternalLogger();
     InternalOnlineLogger* logger = InternalOnlineLogger::Instance();
-    h.RunUntil([&] {
-      sleepMs(2);
-      return logger->CanSend || logger->IsIdle();
-    }, "the enable check", 3000);
+    h.AwaitWork([&] { return logger->CanSend || logger->IsIdle(); }, "the enable check");
     return logger;
   }
+  // Lets time pass where nothing may happen (an upload that must not come).
   void runSeconds(PlayHarness& h, double s) {
     for (int i = 0; i < static_cast<int>(s * 60); ++i) {
       h.RunFrames(1);
@@ -192,7 +190,7 @@ TEST_F(OnlineLoggingTest, UploadOfQueuedRecordsDecryptsAndVerifiesOnTheServer) {
   EXPECT_EQ(logger->UUID, "1b4e28ba-2fa1-11d2-883f-0016d3cca427");
   logger->WriteLog("first \"quoted\" ă", {"A", "B"}, InternalOnlineLogger::LogLevel::WARNING, "at f()");
   std::thread([logger] { logger->WriteLog("second", {}, InternalOnlineLogger::LogLevel::ERROR, ""); }).join();
-  runSeconds(h, 1.5);
+  ASSERT_TRUE(h.AwaitWork([&] { return !uploads().empty(); }, "the upload of the queued records"));
   auto got = uploads();
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].contentType, "text/plain");
@@ -319,7 +317,7 @@ TEST_F(OnlineLoggingTest, NoSecretReachesAnyLog) {
   ASSERT_TRUE(logger->CanSend);
   for (int i = 0; i < 3; ++i) logger->WriteLog("record " + std::to_string(i), {"X"}, InternalOnlineLogger::LogLevel::INFO, "");
   KIVLogger::Log("a plain line");
-  runSeconds(h, 1.5);
+  ASSERT_TRUE(h.AwaitWork([&] { return !uploads().empty(); }, "the upload of the records"));
   ASSERT_EQ(uploads().size(), 1u);
   KIVLogger::Shutdown();
 
