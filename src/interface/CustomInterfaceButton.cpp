@@ -1,15 +1,19 @@
 #include "interface/CustomInterfaceButton.h"
 
+#include <functional>
+
 #include "app/GameSettings.h"
 #include "engine/core/World.h"
 #include "engine/log/Log.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/Scenes.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Controls.h"
 #include "events/MouseEventSystem.h"
 #include "interface/MainInterface.h"
 #include "interface/navigation/Navigator.h"
+#include "visual/Grayscale.h"
 
 KIV_COMPONENT(KivUtils::Interface::CustomInterfaceButton);
 
@@ -43,6 +47,19 @@ void CustomInterfaceButton::OnStart() {
   Object().GetOrAdd<Events::MouseEventSystem>()->MouseEvent.Subscribe(Engine::Handle<CustomInterfaceButton>(this), &CustomInterfaceButton::ButtonEventSystem);
 
   if (Object().Name().rfind("cap", 0) == 0) {
+    // A game this build does not have is shown in gray and opens nothing, so no tap leads to an
+    // introduction without its game.
+    const std::string scene = trimmed(Object().Name());
+    if (scene.find("game") != std::string::npos && !Engine::Scenes::Exists(scene)) {
+      gameMissing_ = true;
+      std::function<void(Engine::SceneObject*)> gray = [&gray](Engine::SceneObject* o) {
+        if (!o) return;
+        if (o->Get<Engine::SpriteRenderer>()) o->GetOrAdd<Visual::KIVGrayscale>()->SetGrayScale();
+        for (const auto& child : o->Children()) gray(child.get());
+      };
+      gray(_normalState.Get());
+      gray(_overState.Get());
+    }
     if (Engine::SceneObject* normal = _normalState.Get()) {
       if (auto* sprite = normal->Get<Engine::SpriteRenderer>()) {
         Engine::Color c = sprite->color;
@@ -75,6 +92,12 @@ void CustomInterfaceButton::ButtonEventSystem(Engine::SceneObject* target, Mouse
     default: return;
   }
   if (!target || target->Name().rfind("cap", 0) != 0) return;
+  if (gameMissing_) {
+    Engine::Tweens::Kill(Object().transform, true);
+    Engine::Tweens::PunchRotation(Object().transform, {0, 0, 8}, 0.3f, 6);
+    Engine::Log::Info("The game " + trimmed(target->Name()) + " is not in this build.");
+    return;
+  }
   std::vector<int> xy = GameSettings::GetIntsFromString(target->Name());
   if (xy.size() < 2) {
     Engine::Log::Error("The game button " + target->Name() + " does not name a chapter and a game.");
