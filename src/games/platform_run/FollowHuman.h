@@ -1,0 +1,19 @@
+#pragma once
+#include "engine/core/Component.h"
+#include "engine/scene/Fields.h"
+
+// Keeps its object on the character each frame; the background under it never sinks below y 0.
+class FollowHuman : public Engine::Component {
+ public:
+  Engine::Handle<Engine::SceneObject> humanTransform;
+  Engine::Handle<Engine::SceneObject> bgTransform;
+
+  static void Describe(Engine::Fields<FollowHuman>& f) {
+    f("humanTransform", &FollowHuman::humanTransform)("bgTransform", &FollowHuman::bgTransform);
+  }
+
+  void Follow();
+
+ protected:
+  void OnFrame() override { Follow(); }
+};
