@@ -2,7 +2,9 @@
 #include "engine/core/Component.h"
 #include "engine/scene/Fields.h"
 
-// Keeps its object on the character each frame; the background under it never sinks below y 0.
+// Keeps its object on the character each frame, after the frame's tweens (so a character put back
+// at a checkpoint is followed before the frame is drawn); the background under it never sinks
+// below y 0.
 class FollowHuman : public Engine::Component {
  public:
   Engine::Handle<Engine::SceneObject> humanTransform;
@@ -15,5 +17,5 @@ class FollowHuman : public Engine::Component {
   void Follow();
 
  protected:
-  void OnFrame() override { Follow(); }
+  void OnLateFrame() override { Follow(); }
 };

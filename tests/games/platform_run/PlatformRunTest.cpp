@@ -77,6 +77,7 @@ class PlatformRunScene : public MenuTest, public ::testing::WithParamInterface<u
     h.RunFrames(1);
     const float moved = std::fabs(cam->transform().Position().x - before);
     maxCameraStep = std::max(maxCameraStep, moved);
+    if (SceneObject* sky = g->bgTransform.Get()) minSkyY = std::min(minSkyY, yOf(sky));
     if (human()->ActiveInHierarchy() && g->CanClick()) {
       const Vec3 s = cam->WorldToScreen(human()->transform.Position());
       if (s.x < 0 || s.x > 1280) ++framesOffScreen;
@@ -154,7 +155,8 @@ class PlatformRunScene : public MenuTest, public ::testing::WithParamInterface<u
     runUntil([&] { return humanX() > 30.3f; }, "the runner over the gap");
     // Letting go in the air stops the run at once; the fall goes on.
     release();
-    frame();
+    frame();  // the release is seen
+    frame();  // at 50 steps a second, one of these two frames has a physics step
     frame();
     EXPECT_FLOAT_EQ(body()->Velocity().x, 0);
     const float y = yOf(human());
@@ -185,6 +187,7 @@ class PlatformRunScene : public MenuTest, public ::testing::WithParamInterface<u
   PlatformRunGame* g = nullptr;
   float maxCameraStep = 0;
   long framesOffScreen = 0;
+  float minSkyY = 100;
 };
 
 TEST_P(PlatformRunScene, PlayedFromTheMenuToTheCar) {
@@ -210,6 +213,7 @@ TEST_P(PlatformRunScene, PlayedFromTheMenuToTheCar) {
   EXPECT_EQ(g->LastRespawnPoint(), course("Checkpoints/CP5")->transform.Position());
   EXPECT_LE(maxCameraStep, 0.35f) << "the camera glides, even back to a checkpoint";
   EXPECT_EQ(framesOffScreen, 0) << "the runner stays in view";
+  EXPECT_GE(minSkyY, 0) << "the sky never sinks below the view, not even in a fall";
   EXPECT_EQ(plays("fanfare"), 1u);
   ASSERT_TRUE(h.RunUntil([] { return World::FindPath("RunEnd") != nullptr; }, "the celebration"));
   const Vec3 fx = World::FindPath("RunEnd")->transform.Position();
@@ -249,6 +253,115 @@ TEST_P(PlatformRunScene, PlayedAgainFromTheOutro) {
     EXPECT_EQ(h.Log().Count("END GAME GOOD!"), static_cast<std::size_t>(game + 1));
   }
   EXPECT_EQ(h.Log().CountLevel(LogLevel::Error), 0u);
+}
+
+// What sends the ghost how high: a fall to 1.6, a bee to 6.5; either way the runner comes back at
+// the last checkpoint it passed, with the run buttons let go.
+TEST_P(PlatformRunScene, AFallOrABeeMakesAGhostAndTheRunnerComesBack) {
+  struct Case {
+    const char* what;
+    std::function<void()> die;
+    float ghostY;
+    const char* checkpoint;
+  };
+  const Case cases[] = {
+      {"a bee",
+       [&] {
+         SceneObject* bee = course("Bees/Bee1");
+         holdUntilX(22.6f);
+         runUntil([&] { return yOf(bee) < bee->Get<PlatformMoverY>()->downY + 0.05f; }, "the bee down low");
+         hold();
+         runUntil([&] { return !g->CanClick(); }, "the runner meeting the bee");
+       },
+       6.5f, "CP1"},
+      {"a fall",
+       [&] {
+         SceneObject* plank = course("Movers/Plank1");
+         holdUntilX(29.0f);
+         runUntil([&] { return xOf(plank) > plank->Get<PlatformMoverX>()->rightX - 0.05f; }, "the plank away");
+         hold();
+         runUntil([&] { return !g->CanClick(); }, "the fall");
+       },
+       1.6f, "CP2"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_NE(openGame(), nullptr);
+    c.die();
+    ASSERT_FALSE(g->CanClick()) << c.what;
+    EXPECT_EQ(g->Deaths(), 1) << c.what;
+    for (const auto& pushed : g->buttonsPushed) EXPECT_FALSE(pushed->ActiveSelf()) << c.what;
+    release();
+    ASSERT_TRUE(runUntil([&] { return g->CanClick(); }, "the runner back")) << c.what;
+    EXPECT_NEAR(yOf(g->ghost.Get()), c.ghostY, 0.01f) << c.what;
+    const Vec3 at = course(std::string("Checkpoints/") + c.checkpoint)->transform.Position();
+    EXPECT_NEAR(xOf(human()), at.x, 0.01f) << c.what;
+    EXPECT_NEAR(yOf(human()), at.y, 0.01f) << c.what;
+    EXPECT_NEAR(yOf(g->bgTransform.Get()), 0, 1e-5f) << c.what << ": the sky back at its place";
+    for (const auto& pushed : g->buttonsPushed) EXPECT_FALSE(pushed->ActiveSelf()) << c.what;
+    // And it runs again.
+    holdUntilX(at.x + 1.5f);
+    EXPECT_GE(humanX(), at.x + 1.5f) << c.what;
+  }
+}
+
+// The last checkpoint touched wins, also an earlier one the runner is put back over.
+TEST_P(PlatformRunScene, TheLastCheckpointTouchedWins) {
+  ASSERT_NE(openGame(), nullptr);
+  holdUntilX(29.0f);
+  EXPECT_EQ(g->LastRespawnPoint(), course("Checkpoints/CP2")->transform.Position());
+  human()->transform.SetPosition(course("Checkpoints/CP1")->transform.Position());
+  frame();
+  frame();
+  EXPECT_EQ(g->LastRespawnPoint(), course("Checkpoints/CP1")->transform.Position());
+}
+
+// Pressing anywhere shows both run buttons pressed and runs; a run button pressed and let go over
+// it does the same; letting go stops at once.
+TEST_P(PlatformRunScene, PressesRunAndReleasesStop) {
+  ASSERT_NE(openGame(), nullptr);
+  struct Case {
+    const char* what;
+    Vec2 at;
+  };
+  const Vec2 button = Camera::Main()->WorldToScreen(g->buttons[1]->transform.Position()).xy();
+  for (const Case& c : {Case{"anywhere", {640, 420}}, Case{"the right run button", button}}) {
+    h.PointerDown(c.at);
+    frame();
+    EXPECT_EQ(g->Horizontal(), g->maxspeed) << c.what;
+    for (const auto& pushed : g->buttonsPushed) EXPECT_TRUE(pushed->ActiveSelf()) << c.what;
+    h.RunSeconds(0.5);
+    EXPECT_NEAR(body()->Velocity().x, g->maxspeed * g->maxspeed, 1e-3f) << c.what;
+    EXPECT_EQ(g->humanAnimators[static_cast<std::size_t>(g->HumanSequenceIndex())]->CurrentStateName(), "run") << c.what;
+    h.PointerUp(c.at);
+    frame();
+    frame();
+    frame();
+    EXPECT_EQ(g->Horizontal(), 0) << c.what;
+    EXPECT_NEAR(body()->Velocity().x, 0, 1e-4f) << c.what;
+    EXPECT_EQ(g->humanAnimators[static_cast<std::size_t>(g->HumanSequenceIndex())]->CurrentStateName(), "idle") << c.what;
+    for (const auto& pushed : g->buttonsPushed) EXPECT_FALSE(pushed->ActiveSelf()) << c.what;
+  }
+}
+
+// The same presses on the fixed step give the same run, frame for frame.
+TEST_P(PlatformRunScene, TheRunIsTheSameEveryTime) {
+  std::vector<std::vector<Vec3>> runs;
+  for (int run = 0; run < 2; ++run) {
+    Random::Seed(GetParam());
+    ASSERT_NE(openGame(), nullptr);
+    std::vector<Vec3> path;
+    for (int f = 0; f < 60 * 9; ++f) {
+      if (f == 30) hold();
+      if (f == 60 * 6) release();
+      if (f == 60 * 7) hold();
+      frame();
+      path.push_back(human()->transform.Position());
+    }
+    release();
+    runs.push_back(path);
+  }
+  ASSERT_EQ(runs[0].size(), runs[1].size());
+  for (std::size_t i = 0; i < runs[0].size(); ++i) ASSERT_EQ(runs[0][i], runs[1][i]) << "frame " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, PlatformRunScene, ::testing::Values(7u, 20240611u));
