@@ -31,6 +31,7 @@ struct State {
   double fixedStep = 1.0 / 50.0;
   double fixedAccumulator = 0;
   bool quit = false;
+  int drawEvery = 1, sinceDrawn = 0;
 };
 State& st() {
   static State s;
@@ -84,7 +85,10 @@ void Loop::RunFrame(double measuredSeconds) {
   Routines::RunFrameStep();
   runPhase(LoopPhase::AfterFrame);
   World::RunLateFrame();
-  runPhase(LoopPhase::Render);
+  if (s.drawEvery <= 1 || ++s.sinceDrawn >= s.drawEvery) {
+    s.sinceDrawn = 0;
+    runPhase(LoopPhase::Render);
+  }
   Routines::RunEndOfFrameStep();
   World::FlushDestroyed();
   Scenes::ProcessEndOfFrame();
@@ -92,6 +96,7 @@ void Loop::RunFrame(double measuredSeconds) {
   runPhase(LoopPhase::EndOfFrame);
 }
 
+void Loop::SetDrawEvery(int frames) { st().drawEvery = std::max(1, frames); }
 void Loop::RequestQuit() { st().quit = true; }
 bool Loop::QuitRequested() { return st().quit; }
 
@@ -105,6 +110,7 @@ void Loop::ResetState() {
   Clock::Reset();
   st().fixedAccumulator = 0;
   st().quit = false;
+  st().drawEvery = 1;
   for (auto& hook : st().resetHooks) hook();
 }
 

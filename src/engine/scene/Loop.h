@@ -25,6 +25,8 @@ class Loop {
   static void SetFixedPhysicsStep(double seconds);  // interval of FixedStep systems (default 1/50 s)
   static double FixedPhysicsStep();
 
+  // Runs nobody watches (the random player) draw only every n-th frame; the logic runs every frame.
+  static void SetDrawEvery(int frames);
   static void RequestQuit();
   static bool QuitRequested();
 
