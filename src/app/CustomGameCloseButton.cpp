@@ -8,7 +8,8 @@
 KIV_COMPONENT(CustomGameCloseButton);
 
 void CustomGameCloseButton::OnStart() {
-  Object().GetOrAdd<KivUtils::Events::MouseEventSystem>()->MouseEvent.Subscribe(Engine::Handle<CustomGameCloseButton>(this), &CustomGameCloseButton::clicked);
+  Object().GetOrAdd<KivUtils::Events::MouseEventSystem>()->MouseEvent.Subscribe(
+      Engine::Handle<CustomGameCloseButton>(this), &CustomGameCloseButton::clicked);
 }
 
 void CustomGameCloseButton::OnFrame() {

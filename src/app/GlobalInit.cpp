@@ -78,8 +78,12 @@ void GlobalInit::openLogo() {
     if (Engine::Scenes::LoadNow(scene)) return;
     Engine::Log::Error("Could not open the scene \"" + scene + "\"; starting as usual");
   }
-  MovieConfig::Create("logo.mp4", "Interface", "Interface", false, false, false, false, false,
-                      MovieConfig::MovieType::FORCED_TEMP_FILE, true);
+  MovieConfig::Create({.targetMovie = "logo.mp4",
+                       .targetScene = "Interface",
+                       .prevScene = "Interface",
+                       .skipable = false,
+                       .type = MovieConfig::MovieType::FORCED_TEMP_FILE,
+                       .hideBackButton = true});
   KivUtils::Interface::Navigator::getInstance()->LoadLevel("VideoPlayer");
 }
 

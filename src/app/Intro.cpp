@@ -7,6 +7,7 @@
 #include "engine/log/Log.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Resources.h"
+#include "engine/scene/Scenes.h"
 #include "events/MouseEventSystem.h"
 #include "interface/navigation/Navigator.h"
 
@@ -74,6 +75,12 @@ void Intro::DoBack(Engine::SceneObject*, MouseEventType type) {
 }
 
 void Intro::leaveFor(const std::string& scene) {
+  // An introduction whose game is not there goes back to the menu instead of waiting for good.
+  if (scene != "Interface" && !Engine::Scenes::Exists(scene)) {
+    Engine::Log::Error("The game " + scene + " cannot be opened; back to the menu.");
+    leaveFor("Interface");
+    return;
+  }
   LeaveSceneOnce(_canClick, scene, [this] {
     if (!_soundManager) return;
     _soundManager->StopAll();

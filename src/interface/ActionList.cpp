@@ -73,8 +73,10 @@ void ActionList::Proccess(InterfaceAction& targetAction) {
   Engine::Log::Info("Processing:" + targetAction.ToString());
   using Target = NavigationEventParams::NavigationTargetType;
   if (targetAction.type != ActionType::GAME && targetAction.type != ActionType::JUMPER) {
-    MovieConfig::Create(targetAction.target + ".mp4", "", "", true, true, targetAction.subType == ActionSubType::PART,
-                        false, true, MovieConfig::MovieType::NORMAL, false);
+    MovieConfig::Create({.targetMovie = targetAction.target + ".mp4",
+                         .useLoadingScreen = true,
+                         .showControlUI = targetAction.subType == ActionSubType::PART,
+                         .useActionListForNavigation = true});
     const std::string& scene = Engine::Scenes::ActiveName();
     if (scene != "VideoPlayer" && scene != "AndroidVideoPlayer") {
       NavigationEventSystem::getInstance()->dispatchNavivigationStartEvent(MakeNavigationRequest(Target::MOVIE, ""));

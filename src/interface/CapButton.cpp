@@ -32,9 +32,8 @@ void CapButton::openCap() {
   auto* hub = NavigationEventSystem::getInstance();
   const std::string& name = Object().Name();
   if (name == "intro") {
-    MovieConfig::Create("intro.mp4", "Interface", "Interface", true, true, false, false, false,
-                        isIntroOffline ? MovieConfig::MovieType::STREAMING_ASSETS : MovieConfig::MovieType::NORMAL,
-                        false);
+    MovieConfig::Create(
+        {.targetMovie = "intro.mp4", .targetScene = "Interface", .prevScene = "Interface", .useLoadingScreen = true});
     hub->dispatchNavivigationStartEvent(MakeNavigationRequest(Target::MOVIE, ""));
     return;
   }

@@ -41,7 +41,8 @@ void CapitolInterface::OnStart() {
     SelectActive();
   }
   if (Engine::SceneObject* b = backButton.Get())
-    b->GetOrAdd<MouseEventSystem>()->MouseEvent.Subscribe(Engine::Handle<CapitolInterface>(this), &CapitolInterface::handleGoBack);
+    b->GetOrAdd<MouseEventSystem>()->MouseEvent.Subscribe(Engine::Handle<CapitolInterface>(this),
+                                                          &CapitolInterface::handleGoBack);
   if (Engine::SceneObject* b = playButton.Get())
     b->GetOrAdd<MouseEventSystem>()->MouseEvent.Subscribe(Engine::Handle<CapitolInterface>(this), &CapitolInterface::handlePlay);
 }

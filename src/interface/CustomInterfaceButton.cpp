@@ -5,11 +5,13 @@
 #include "engine/log/Log.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/Scenes.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Controls.h"
 #include "events/MouseEventSystem.h"
 #include "interface/MainInterface.h"
 #include "interface/navigation/Navigator.h"
+#include "visual/Grayscale.h"
 
 KIV_COMPONENT(KivUtils::Interface::CustomInterfaceButton);
 
@@ -28,7 +30,8 @@ std::string trimmed(const std::string& s) {
 void CustomInterfaceButton::OnStart() {
   _mainInterface = Engine::World::FindComponent<MainInterface>();
   if (auto* ui = Get<Engine::UiButton>()) {
-    ui->onClick.Subscribe(Engine::Handle<CustomInterfaceButton>(this), [this] { ButtonEventSystem(&Object(), MouseEventType::CLICK); });
+    ui->onClick.Subscribe(Engine::Handle<CustomInterfaceButton>(this),
+                          [this] { ButtonEventSystem(&Object(), MouseEventType::CLICK); });
     return;
   }
   const auto& children = Object().Children();
@@ -42,6 +45,14 @@ void CustomInterfaceButton::OnStart() {
   Object().GetOrAdd<Events::MouseEventSystem>()->MouseEvent.Subscribe(Engine::Handle<CustomInterfaceButton>(this), &CustomInterfaceButton::ButtonEventSystem);
 
   if (Object().Name().rfind("cap", 0) == 0) {
+    // A game this build does not have is shown in gray and opens nothing, so no tap leads to an
+    // introduction without its game.
+    const std::string scene = trimmed(Object().Name());
+    if (scene.find("game") != std::string::npos && !Engine::Scenes::Exists(scene)) {
+      gameMissing_ = true;
+      for (Engine::SceneObject* look : {_normalState.Get(), _overState.Get()})
+        if (look && look->Get<Engine::SpriteRenderer>()) look->GetOrAdd<Visual::KIVGrayscale>()->SetGrayScale();
+    }
     if (Engine::SceneObject* normal = _normalState.Get()) {
       if (auto* sprite = normal->Get<Engine::SpriteRenderer>()) {
         Engine::Color c = sprite->color;
@@ -74,6 +85,12 @@ void CustomInterfaceButton::ButtonEventSystem(Engine::SceneObject* target, Mouse
     default: return;
   }
   if (!target || target->Name().rfind("cap", 0) != 0) return;
+  if (gameMissing_) {
+    Engine::Tweens::Kill(Object().transform, true);
+    Engine::Tweens::PunchRotation(Object().transform, {0, 0, 8}, 0.3f, 6);
+    Engine::Log::Info("The game " + trimmed(target->Name()) + " is not in this build.");
+    return;
+  }
   std::vector<int> xy = GameSettings::GetIntsFromString(target->Name());
   if (xy.size() < 2) {
     Engine::Log::Error("The game button " + target->Name() + " does not name a chapter and a game.");

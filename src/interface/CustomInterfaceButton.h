@@ -20,12 +20,15 @@ class CustomInterfaceButton : public Engine::Component {
   static void Describe(Engine::Fields<CustomInterfaceButton>&) {}
 
   void ButtonEventSystem(Engine::SceneObject* target, Events::MouseEventType type);
+  // True when the build has no scene for this game: the button is gray and opens nothing.
+  bool GameMissing() const { return gameMissing_; }
 
  protected:
   void OnStart() override;
 
  private:
   void showOver(bool over);
+  bool gameMissing_ = false;
 };
 
 }  // namespace KivUtils::Interface

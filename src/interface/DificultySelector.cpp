@@ -11,7 +11,9 @@ namespace KivUtils::Interface {
 
 void DificultySelector::OnStart() {
   for (Engine::SceneObject* b : {medieButton.Get(), mareButton.Get()})
-    if (b) b->GetOrAdd<Events::MouseEventSystem>()->MouseEvent.Subscribe(Engine::Handle<DificultySelector>(this), &DificultySelector::dificultySelect);
+    if (b)
+      b->GetOrAdd<Events::MouseEventSystem>()->MouseEvent.Subscribe(Engine::Handle<DificultySelector>(this),
+                                                                    &DificultySelector::dificultySelect);
 }
 
 void DificultySelector::dificultySelect(Engine::SceneObject* target, Events::MouseEventType type) {

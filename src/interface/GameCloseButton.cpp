@@ -14,7 +14,8 @@ KIV_COMPONENT(KivUtils::Interface::GameCloseButton);
 namespace KivUtils::Interface {
 
 void GameCloseButton::OnStart() {
-  Object().GetOrAdd<Events::MouseEventSystem>()->MouseEvent.Subscribe(Engine::Handle<GameCloseButton>(this), &GameCloseButton::clicked);
+  Object().GetOrAdd<Events::MouseEventSystem>()->MouseEvent.Subscribe(Engine::Handle<GameCloseButton>(this),
+                                                                      &GameCloseButton::clicked);
 }
 
 void GameCloseButton::OnFrame() {

@@ -19,7 +19,8 @@ void markChapterReturn(Navigator* navigator) {
 
 void GameControl::OnCreate() {
   if (Engine::SceneObject* b = continueButton.Get())
-    b->GetOrAdd<Events::MouseEventSystem>()->MouseEvent.Subscribe(Engine::Handle<GameControl>(this), &GameControl::doContinueClick);
+    b->GetOrAdd<Events::MouseEventSystem>()->MouseEvent.Subscribe(Engine::Handle<GameControl>(this),
+                                                                  &GameControl::doContinueClick);
   if (Engine::SceneObject* b = restartButton.Get())
     b->GetOrAdd<Events::MouseEventSystem>()->MouseEvent.Subscribe(Engine::Handle<GameControl>(this), &GameControl::doRestartClick);
 }

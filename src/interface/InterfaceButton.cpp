@@ -25,7 +25,8 @@ Events::MouseEventSystem* InterfaceButton::wirePointer() {
 }
 
 void InterfaceButton::OnDestroyed() {
-  if (auto* system = mEventSystem.Get()) system->MouseEvent.Unsubscribe(Engine::Handle<InterfaceButton>(this), &InterfaceButton::buttonEvent);
+  if (auto* system = mEventSystem.Get())
+    system->MouseEvent.Unsubscribe(Engine::Handle<InterfaceButton>(this), &InterfaceButton::buttonEvent);
 }
 
 void InterfaceButton::buttonEvent(Engine::SceneObject*, MouseEventType type) {

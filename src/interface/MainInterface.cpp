@@ -31,7 +31,9 @@ void MainInterface::OnCreate() {
   ActionList::currentChapterIndex() = -1;
   if (ProductConfig* config = ProductConfig::getInstance(); config && config->showVersionText)
     VersionDisplayUtility::ShowAppVersion();
-  if (settings) settingsSubscription_ = settings->SettingsChanged().Subscribe(Engine::Handle<MainInterface>(this), &MainInterface::settingsChange);
+  if (settings)
+    settingsSubscription_ =
+        settings->SettingsChanged().Subscribe(Engine::Handle<MainInterface>(this), &MainInterface::settingsChange);
 }
 
 void MainInterface::OnDestroyed() {
@@ -52,7 +54,8 @@ void MainInterface::OnStart() {
     return;
   }
   if (settingsButton && settingsCanvas) {
-    settingsButton->GetOrAdd<Events::MouseEventSystem>()->MouseEvent.Subscribe(Engine::Handle<MainInterface>(this), &MainInterface::settingsButtonClick);
+    settingsButton->GetOrAdd<Events::MouseEventSystem>()->MouseEvent.Subscribe(Engine::Handle<MainInterface>(this),
+                                                                               &MainInterface::settingsButtonClick);
     settingsCanvas->ElementClosed.Subscribe(Engine::Handle<MainInterface>(this), &MainInterface::uiElementClosed);
     settingsCanvas->ResolutionChangeRequested.Subscribe(Engine::Handle<MainInterface>(this), &MainInterface::resolutionChangeRequested);
   }
@@ -68,7 +71,11 @@ void MainInterface::openIntro() {
   }
   const auto type = Engine::Platform::IsMobile() && introIsOffline ? MovieConfig::MovieType::STREAMING_ASSETS
                                                                    : MovieConfig::MovieType::NORMAL;
-  MovieConfig::Create("intro.mp4", "Interface", "Interface", true, true, false, false, false, type, false);
+  MovieConfig::Create({.targetMovie = "intro.mp4",
+                       .targetScene = "Interface",
+                       .prevScene = "Interface",
+                       .useLoadingScreen = true,
+                       .type = type});
   if (settings) settings->playedIntro(true);
   NavigationEventSystem::getInstance()->dispatchNavivigationStartEvent(
       MakeNavigationRequest(NavigationEventParams::NavigationTargetType::MOVIE, "intro"));

@@ -15,8 +15,10 @@ void MessageBox::Activate(MessageBoxType type, const std::string& message, int s
   currentTime = seconds;
   if (!initDone) {
     initDone = true;
-    if (auto* b = yesButton.Get()) b->onClick.Subscribe(Engine::Handle<MessageBox>(this), [this] { answer(MessageBoxButton::YES); });
-    if (auto* b = noButton.Get()) b->onClick.Subscribe(Engine::Handle<MessageBox>(this), [this] { answer(MessageBoxButton::NO); });
+    if (auto* b = yesButton.Get())
+      b->onClick.Subscribe(Engine::Handle<MessageBox>(this), [this] { answer(MessageBoxButton::YES); });
+    if (auto* b = noButton.Get())
+      b->onClick.Subscribe(Engine::Handle<MessageBox>(this), [this] { answer(MessageBoxButton::NO); });
     if (auto* b = okButton.Get()) b->onClick.Subscribe(Engine::Handle<MessageBox>(this), [this] { answer(MessageBoxButton::OK); });
   }
   MessageBoxButtonPressed.Clear();

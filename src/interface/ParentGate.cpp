@@ -30,7 +30,8 @@ void ParentGate::wire() {
   if (wired_) return;
   wired_ = true;
   for (std::size_t d = 0; d < digitButtons.size(); ++d)
-    if (auto* b = digitButtons[d].Get()) b->onClick.Subscribe(Engine::Handle<ParentGate>(this), [this, d] { Digit(static_cast<int>(d)); });
+    if (auto* b = digitButtons[d].Get())
+      b->onClick.Subscribe(Engine::Handle<ParentGate>(this), [this, d] { Digit(static_cast<int>(d)); });
   if (auto* b = cancelButton.Get()) b->onClick.Subscribe(Engine::Handle<ParentGate>(this), [this] { close(false); });
 }
 

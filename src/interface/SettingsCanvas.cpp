@@ -1,6 +1,7 @@
 #include "interface/SettingsCanvas.h"
 
 #include <algorithm>
+#include <cctype>
 #include <stdexcept>
 
 #include "app/LanguageProvider.h"
@@ -26,6 +27,13 @@ std::string SettingsCanvas::MapPlayBackModeToString(MobileVideoPlaybackMode mode
   throw std::out_of_range("mode");
 }
 
+std::string SettingsCanvas::QualityLevelText(const std::string& level) {
+  std::string key = "QUALITY_";
+  for (char c : level) key += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::string text = Common::LanguageProvider::currentLanguage().getText(key);
+  return text.empty() ? level : text;
+}
+
 void SettingsCanvas::OnCreate() {
   InterfaceCanvasElement::OnCreate();
   prepare();
@@ -34,14 +42,20 @@ void SettingsCanvas::OnCreate() {
 void SettingsCanvas::prepare() {
   if (AwakeRunGuard) return;
   AwakeRunGuard = true;
-  if (auto* q = QualityTextOption.Get()) q->SetOptions(Engine::Platform::QualityLevelNames());
+  if (auto* q = QualityTextOption.Get()) {
+    // The platform's level names are English words; the panel shows the language table's.
+    std::vector<std::string> names;
+    for (const std::string& level : Engine::Platform::QualityLevelNames()) names.push_back(QualityLevelText(level));
+    q->SetOptions(std::move(names));
+  }
   if (auto* v = VideoPlaybackModeOption.Get()) {
     std::vector<std::string> modes;
     for (const auto& entry : EnumEntries(static_cast<MobileVideoPlaybackMode*>(nullptr)))
       modes.push_back(MapPlayBackModeToString(entry.second));
     v->SetOptions(std::move(modes));
   }
-  if (auto* b = ApplyButton.Get()) b->onClick.Subscribe(Engine::Handle<SettingsCanvas>(this), [this] { ApplySettings(); });
+  if (auto* b = ApplyButton.Get())
+    b->onClick.Subscribe(Engine::Handle<SettingsCanvas>(this), [this] { ApplySettings(); });
   if (auto* b = CloseButton.Get()) b->onClick.Subscribe(Engine::Handle<SettingsCanvas>(this), [this] { closeMe(); });
   // Resetting progress does nothing in this product.
   if (auto* b = ResetProgressButton.Get()) b->Object().SetActive(false);

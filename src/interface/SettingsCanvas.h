@@ -47,6 +47,8 @@ class SettingsCanvas : public InterfaceCanvasElement {
   void ApplySettings();
   // The language text of a playback mode; std::out_of_range ("mode") for a value outside the enum.
   static std::string MapPlayBackModeToString(MobileVideoPlaybackMode mode);
+  // A quality level's name as the language table words it ("QUALITY_" + the name in capitals).
+  static std::string QualityLevelText(const std::string& level);
 
  protected:
   void OnCreate() override;

@@ -17,7 +17,8 @@ void SiteButton::OpenGuarded(const std::string& address) {
 
 void SiteButton::OnStart() {
   if (url.empty()) url = Data::Endpoints::Get().publisherSite;
-  Object().GetOrAdd<Events::MouseEventSystem>()->MouseEvent.Subscribe(Engine::Handle<SiteButton>(this), &SiteButton::clicked);
+  Object().GetOrAdd<Events::MouseEventSystem>()->MouseEvent.Subscribe(Engine::Handle<SiteButton>(this),
+                                                                      &SiteButton::clicked);
 }
 
 void SiteButton::clicked(Engine::SceneObject*, Events::MouseEventType type) {

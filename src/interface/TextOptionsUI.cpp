@@ -10,7 +10,8 @@ KIV_COMPONENT(KivUtils::Interface::TextOptionsUI);
 namespace KivUtils::Interface {
 
 void TextOptionsUI::OnStart() {
-  if (auto* b = LeftButton.Get()) b->onClick.Subscribe(Engine::Handle<TextOptionsUI>(this), [this] { ButtonClick(-1); });
+  if (auto* b = LeftButton.Get())
+    b->onClick.Subscribe(Engine::Handle<TextOptionsUI>(this), [this] { ButtonClick(-1); });
   if (auto* b = RightButton.Get()) b->onClick.Subscribe(Engine::Handle<TextOptionsUI>(this), [this] { ButtonClick(1); });
   redraw();
 }

@@ -18,22 +18,18 @@ void write(Engine::LogLevel level, const std::string& text, const std::string& s
 
 }  // namespace
 
-void DefaultLogger::LogError(const Tags& tags, const LogValue& message) { write(Engine::LogLevel::Error, WriteTag(tags, message)); }
-void DefaultLogger::LogError(const Tags& tags, const LogValue& message, const Engine::SceneObject*) { LogError(tags, message); }
-
-void DefaultLogger::LogException(const Tags& tags, const ExceptionInfo& exception) {
-  // No data dictionary on C++ exceptions: the tags go in front of the exception's line instead.
-  std::string text = exception.IsMissing() ? "null" : exception.Type() + ": " + exception.Message();
-  write(Engine::LogLevel::Exception, WriteTag(tags, text), exception.Stack());
+void DefaultLogger::Write(const LogEntry& e) {
+  switch (e.kind) {
+    case LogKind::Exception: {
+      // No data dictionary on C++ exceptions: the tags go in front of the exception's line instead.
+      std::string text = e.exception->IsMissing() ? "null" : e.exception->Type() + ": " + e.exception->Message();
+      write(Engine::LogLevel::Exception, WriteTag(e.tags, text), e.exception->Stack());
+      break;
+    }
+    case LogKind::Error: write(Engine::LogLevel::Error, WriteTag(e.tags, *e.message)); break;
+    case LogKind::Warning: write(Engine::LogLevel::Warning, WriteTag(e.tags, *e.message)); break;
+    case LogKind::Info: write(Engine::LogLevel::Info, WriteTag(e.tags, *e.message)); break;
+  }
 }
-void DefaultLogger::LogException(const Tags& tags, const ExceptionInfo& exception, const Engine::SceneObject*) {
-  LogException(tags, exception);
-}
-
-void DefaultLogger::LogWarning(const Tags& tags, const LogValue& message) { write(Engine::LogLevel::Warning, WriteTag(tags, message)); }
-void DefaultLogger::LogWarning(const Tags& tags, const LogValue& message, const Engine::SceneObject*) { LogWarning(tags, message); }
-
-void DefaultLogger::Log(const Tags& tags, const LogValue& message) { write(Engine::LogLevel::Info, WriteTag(tags, message)); }
-void DefaultLogger::Log(const Tags& tags, const LogValue& message, const Engine::SceneObject*) { Log(tags, message); }
 
 }  // namespace KivUtils::Common::Logging

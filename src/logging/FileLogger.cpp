@@ -29,21 +29,18 @@ Tags FileLogger::AddTag(const Tags& existingTags, const std::string& tag) {
   return out;
 }
 
-void FileLogger::LogError(const Tags& tags, const LogValue& message) { Log(AddTag(tags, "ERROR"), message); }
-void FileLogger::LogError(const Tags& tags, const LogValue& message, const Engine::SceneObject*) { LogError(tags, message); }
-
-void FileLogger::LogException(const Tags& tags, const ExceptionInfo& exception) {
-  if (exception.IsMissing()) return;
-  Log(AddTag(tags, "EXCEPTION"), exception.FullText());
+void FileLogger::Write(const LogEntry& e) {
+  switch (e.kind) {
+    case LogKind::Error: writeLine(AddTag(e.tags, "ERROR"), *e.message); break;
+    case LogKind::Exception:
+      if (!e.exception->IsMissing()) writeLine(AddTag(e.tags, "EXCEPTION"), e.exception->FullText());
+      break;
+    case LogKind::Warning: writeLine(AddTag(e.tags, "WARNING"), *e.message); break;
+    case LogKind::Info: writeLine(e.tags, *e.message); break;
+  }
 }
-void FileLogger::LogException(const Tags& tags, const ExceptionInfo& exception, const Engine::SceneObject*) {
-  LogException(tags, exception);
-}
 
-void FileLogger::LogWarning(const Tags& tags, const LogValue& message) { Log(AddTag(tags, "WARNING"), message); }
-void FileLogger::LogWarning(const Tags& tags, const LogValue& message, const Engine::SceneObject*) { LogWarning(tags, message); }
-
-void FileLogger::Log(const Tags& tags, const LogValue& message) {
+void FileLogger::writeLine(const Tags& tags, const LogValue& message) {
   std::vector<std::shared_ptr<LogFileWriter>> targets;
   {
     std::lock_guard lock(_Lock);
@@ -57,8 +54,6 @@ void FileLogger::Log(const Tags& tags, const LogValue& message) {
   if (DefaultFileWriter) targets.push_back(DefaultFileWriter);
   for (const auto& w : targets) w->Write(tags, message);
 }
-void FileLogger::Log(const Tags& tags, const LogValue& message, const Engine::SceneObject*) { Log(tags, message); }
-
 void FileLogger::Dispose() {
   std::lock_guard lock(_Lock);
   for (auto& [tag, writers] : WritersByTags)

@@ -31,23 +31,17 @@ class FileLogger : public UnfilteredLogger {
 
   static Tags AddTag(const Tags& existingTags, const std::string& tag);
 
-  void LogError(const Tags& tags, const LogValue& message) override;
-  void LogError(const Tags& tags, const LogValue& message, const Engine::SceneObject* context) override;
-  void LogException(const Tags& tags, const ExceptionInfo& exception) override;
-  void LogException(const Tags& tags, const ExceptionInfo& exception, const Engine::SceneObject* context) override;
-  void LogWarning(const Tags& tags, const LogValue& message) override;
-  void LogWarning(const Tags& tags, const LogValue& message, const Engine::SceneObject* context) override;
-  void Log(const Tags& tags, const LogValue& message) override;
-  void Log(const Tags& tags, const LogValue& message, const Engine::SceneObject* context) override;
   void Dispose() override;
-  using AbstractLogger::Log;
-  using AbstractLogger::LogError;
-  using AbstractLogger::LogException;
-  using AbstractLogger::LogWarning;
 
   std::shared_ptr<Logging::DefaultFileWriter> GetDefaultFileWriter() const { return DefaultFileWriter; }
 
+ protected:
+  void Write(const LogEntry& entry) override;
+
  private:
+  // The line to the general file and to the writers of the line's tags.
+  void writeLine(const Tags& tags, const LogValue& message);
+
   template <typename T>
   bool VerifyWriterType();
   template <typename T>

@@ -123,16 +123,16 @@ void KIVLogger::Dispatch(Level level, const Tags& tags, const LogValue* message,
       if (!logger->CanHandle(tags, isCapture)) continue;
       switch (level) {
         case Level::Error:
-          context ? logger->LogError(tags, *message, context) : logger->LogError(tags, *message);
+          logger->LogError(tags, *message, context);
           break;
         case Level::Exception:
-          context ? logger->LogException(tags, *exception, context) : logger->LogException(tags, *exception);
+          logger->LogException(tags, *exception, context);
           break;
         case Level::Warning:
-          context ? logger->LogWarning(tags, *message, context) : logger->LogWarning(tags, *message);
+          logger->LogWarning(tags, *message, context);
           break;
         case Level::Info:
-          context ? logger->Log(tags, *message, context) : logger->Log(tags, *message);
+          logger->Log(tags, *message, context);
           break;
       }
     } catch (const std::exception& e) {

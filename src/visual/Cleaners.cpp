@@ -39,7 +39,8 @@ void TweenCallbackHelper::dispatchWithSceneObject(Engine::SceneObject* target) {
 }
 
 void TweenCleaner::OnCreate() {
-  Done.Subscribe(Engine::Handle<TweenCleaner>(this), [this](Engine::SceneObject* o) { StartRoutine(removeAtFrameEnd(o)); });
+  Done.Subscribe(Engine::Handle<TweenCleaner>(this),
+                 [this](Engine::SceneObject* o) { StartRoutine(removeAtFrameEnd(o)); });
 }
 
 void ParticleSystemCleaner::subscribeSelf() {

@@ -128,8 +128,8 @@ TEST(LoopReset, StartsEveryProductSingletonAfresh) {
   Testing::TempAppFolders folders;
   Testing::PlayHarness h;
   Interface::ActionList::currentChapterIndex() = Interface::ActionList::AddCapitol({});
-  Interface::MovieConfig::Create("c1p1", "Interface", "Interface", true, true, false, false, false,
-                                 Interface::MovieConfig::MovieType::NORMAL, false);
+  Interface::MovieConfig::Create(
+      {.targetMovie = "c1p1", .targetScene = "Interface", .prevScene = "Interface", .useLoadingScreen = true});
   Sound::SoundManager::getInstance();
   Data::SettingsFactory::SetSettingsReference(&Data::SaveDataManager::getInstance());
   Interface::Navigator* navigator = Interface::Navigator::getInstance();

@@ -28,14 +28,13 @@ class RecordingLogger : public Base {
   template <typename... A>
   explicit RecordingLogger(A&&... a) : Base(std::forward<A>(a)...) {}
   Recording seen;
-  void LogError(const Tags& t, const LogValue& m) override { seen.Add("E", t, m.Text()); }
-  void LogError(const Tags& t, const LogValue& m, const Engine::SceneObject*) override { seen.Add("E", t, m.Text()); }
-  void LogException(const Tags& t, const ExceptionInfo& e) override { seen.Add("X", t, e.FullText()); }
-  void LogException(const Tags& t, const ExceptionInfo& e, const Engine::SceneObject*) override { seen.Add("X", t, e.FullText()); }
-  void LogWarning(const Tags& t, const LogValue& m) override { seen.Add("W", t, m.Text()); }
-  void LogWarning(const Tags& t, const LogValue& m, const Engine::SceneObject*) override { seen.Add("W", t, m.Text()); }
-  void Log(const Tags& t, const LogValue& m) override { seen.Add("I", t, m.Text()); }
-  void Log(const Tags& t, const LogValue& m, const Engine::SceneObject*) override { seen.Add("I", t, m.Text()); }
+
+ protected:
+  void Write(const LogEntry& e) override {
+    static constexpr const char* kLetters[] = {"E", "X", "W", "I"};
+    const char* letter = kLetters[static_cast<int>(e.kind)];
+    seen.Add(letter, e.tags, e.kind == LogKind::Exception ? e.exception->FullText() : e.message->Text());
+  }
 };
 
 class Unfiltered : public RecordingLogger<UnfilteredLogger> {};
@@ -46,8 +45,12 @@ class Filtered : public RecordingLogger<FilteredLogger> {
 
 class Throwing : public Unfiltered {
  public:
-  using Unfiltered::LogWarning;
-  void LogWarning(const Tags&, const LogValue&) override { throw std::runtime_error("disk on fire"); }
+
+ protected:
+  void Write(const LogEntry& e) override {
+    if (e.kind == LogKind::Warning) throw std::runtime_error("disk on fire");
+    Unfiltered::Write(e);
+  }
 };
 
 }  // namespace

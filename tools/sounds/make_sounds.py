@@ -5,8 +5,9 @@
                 trimmed and levelled by sox, stored as Ogg Vorbis
   effects.toml  sox recipes: parts played one after another (a list inside a part sounds at
                 once), then post effects; stored as 16-bit WAV
-  music.toml    scores of notes for tracks of sox-made instruments, mixed, reverberated and
-                stored as FLAC (loops) or Ogg Vorbis (songs)
+  music.toml    scores of notes for tracks of General MIDI instruments, played by fluidsynth
+                through a soundfont, reverberated by sox and stored as FLAC (loops) or Ogg
+                Vorbis (songs); a song's words become timed lines beside it
 
 Every output is levelled to the same loudness (RMS, with a peak ceiling). Runs are
 deterministic (sox -R) and cached: an output is made again only when its recipe, this script
@@ -201,41 +202,6 @@ def sample_at(seconds):
     return int(round(seconds * RATE))
 
 
-def instrument_chain(instrument, hz, n):
-    """(channels, sox arguments) that make one note of n samples; two-partial instruments
-    are made on two channels and mixed down."""
-    sec = n / RATE
-    s = f"{n}s"
-    if instrument == "pluck":
-        return 1, ["synth", s, "pluck", hz, "fade", "q", "0.003", s, f"{max(1, int(n * 0.3))}s"]
-    if instrument == "bell":
-        # Two partials with a long decay: a music box.
-        return 2, ["synth", s, "sine", hz, "sine", hz * 2.0, "remix", "1v0.8,2v0.2",
-                   "fade", "l", "0.002", s, f"{max(1, n - 96)}s"]
-    if instrument == "flute":
-        return 2, ["synth", s, "sine", hz, "sine", hz * 2.0, "remix", "1v0.9,2v0.1",
-                   "tremolo", "5.5", "8", "fade", "h", f"{min(0.04, sec / 4):.4f}", s, f"{max(1, int(n * 0.25))}s"]
-    if instrument == "pad":
-        return 1, ["synth", s, "sine", hz, "fade", "h", f"{min(0.15, sec / 3):.4f}", s, f"{max(1, int(n * 0.3))}s"]
-    if instrument == "bass":
-        return 1, ["synth", s, "triangle", hz, "lowpass", "900",
-                   "fade", "h", "0.01", s, f"{max(1, int(n * 0.2))}s"]
-    raise RecipeError(f"unknown instrument {instrument!r}")
-
-
-def drum_chain(kind, n):
-    hit = {"k": ("0.16", ["synth", "0.16", "sine", "120:45", "fade", "0", "0.16", "0.13"]),
-           "h": ("0.05", ["synth", "0.05", "whitenoise", "highpass", "7000", "fade", "0", "0.05", "0.045", "gain", "-9"]),
-           "s": ("0.12", ["synth", "0.12", "pinknoise", "bandpass", "1800", "1.2q", "fade", "0", "0.12", "0.1", "gain", "-4"])}
-    if kind not in hit:
-        raise RecipeError(f"unknown drum {kind!r}")
-    length, chain = hit[kind]
-    hit_n = samples(float(length))
-    if n <= hit_n:
-        return chain + ["trim", "0", f"{n}s"]
-    return chain + ["pad", "0", f"{n - hit_n}s"]
-
-
 def transpose(name, semis):
     if semis == 0 or name == "r" or not NOTE_RE.match(name):
         return name
@@ -267,76 +233,156 @@ def parse_track(text, phrases, depth=0):
     return events
 
 
-def render_track(track, tempo, phrases, w, index):
+# General MIDI programs for the instrument names of the scores; a track may also name a
+# program of its own ("program = 73").
+PROGRAMS = {"piano": 0, "bell": 10, "musicbox": 10, "celesta": 8, "glockenspiel": 9, "xylophone": 13,
+            "marimba": 12, "vibraphone": 11, "pluck": 46, "harp": 46, "guitar": 24, "flute": 73,
+            "recorder": 74, "clarinet": 71, "oboe": 68, "pad": 48, "strings": 48, "choir": 52,
+            "accordion": 21, "bass": 32, "ukulele": 24, "trumpet": 56, "horn": 60}
+DRUM_KEYS = {"k": 36, "h": 42, "s": 38, "o": 46, "c": 49, "t": 45}
+TICKS = 480  # per beat
+SOUNDFONTS = ["/usr/share/sounds/sf2/TimGM6mb.sf2"]
+
+
+def soundfont():
+    for f in SOUNDFONTS:
+        if Path(f).is_file():
+            return f
+    raise RuntimeError("no General MIDI soundfont (install timgm6mb-soundfont)")
+
+
+def midi_number(name):
+    m = NOTE_RE.match(name)
+    if not m:
+        raise RecipeError(f"not a note: {name!r}")
+    letter, accidental, octave = m.groups()
+    return 60 + SEMITONES[letter.upper()] + 9 + {"#": 1, "b": -1, "": 0}[accidental] + (int(octave) - 4) * 12
+
+
+def track_events(track, channel, phrases, passes):
+    """(tick, order, bytes) of one track: program, volume and pan, then its notes."""
     events = parse_track(track["notes"], phrases)
-    beat = 60.0 / tempo
-    instrument = track["instrument"]
-    files = []
-    at = 0.0
-    out_fmt = ["-e", "floating-point", "-b", "32", "-c", "1"]
-    for i, (name, beats) in enumerate(events):
-        # Note ends fall on exact sample positions of the beat grid, so tracks never drift.
-        n = sample_at((at + beats) * beat) - sample_at(at * beat)
-        at += beats
-        if n <= 0:
-            raise RecipeError(f"note {name}:{beats} is too short")
-        f = w / f"t{index}_{i:04d}.wav"
-        if name == "r":
-            sox("-r", RATE, "-n", *out_fmt, f, "trim", "0", f"{n}s")
-        elif instrument == "drums":
-            sox("-r", RATE, "-n", *out_fmt, f, *drum_chain(name, n))
-        else:
-            parts = []
-            for k, note in enumerate(name.split("+")):
-                channels, chain = instrument_chain(instrument, note_hz(note), n)
-                pf = w / f"t{index}_{i:04d}_{k}.wav"
-                # The silent input has as many channels as the instrument has partials.
-                sox("-r", RATE, "-c", channels, "-n", *out_fmt, pf, *chain)
-                parts.append(pf)
-            if len(parts) == 1:
-                parts[0].replace(f)
-            else:
-                sox("-m", *parts, f)  # a chord
-        files.append(f)
-    return files, at
+    drums = track["instrument"] == "drums"
+    if not drums:
+        program = track.get("program", PROGRAMS.get(track["instrument"]))
+        if program is None:
+            raise RecipeError(f"unknown instrument {track['instrument']!r}")
+    vol = max(0, min(127, int(round(float(track.get("volume", 0.5)) * 160))))
+    pan = max(0, min(127, int(round(64 + float(track.get("pan", 0.0)) * 63))))
+    out = [(0, 0, bytes([0xB0 | channel, 7, vol])), (0, 0, bytes([0xB0 | channel, 10, pan]))]
+    if not drums:
+        out.append((0, 0, bytes([0xC0 | channel, int(program)])))
+    velocity = int(track.get("velocity", 90))
+    legato = float(track.get("legato", 0.92))
+    beats_total = sum(b for _, b in events)
+    for p in range(passes):
+        at = p * beats_total
+        for name, beats in events:
+            if beats <= 0:
+                raise RecipeError(f"note {name}:{beats} is too short")
+            on = int(round(at * TICKS))
+            off = int(round((at + beats * (1.0 if drums else legato)) * TICKS))
+            at += beats
+            if name == "r":
+                continue
+            for note in name.split("+"):
+                if drums:
+                    if note not in DRUM_KEYS:
+                        raise RecipeError(f"unknown drum {note!r}")
+                    key = DRUM_KEYS[note]
+                else:
+                    key = midi_number(note)
+                out.append((on, 1, bytes([0x90 | channel, key, velocity])))
+                out.append((max(on + 1, off), 0, bytes([0x80 | channel, key, 0])))
+    return out, beats_total
+
+
+def varlen(n):
+    b = [n & 0x7F]
+    n >>= 7
+    while n:
+        b.insert(0, (n & 0x7F) | 0x80)
+        n >>= 7
+    return bytes(b)
+
+
+def write_midi(file, events, tempo, end_tick):
+    """A one-track standard MIDI file: note-offs before note-ons at the same tick."""
+    body = bytearray()
+    body += varlen(0) + bytes([0xFF, 0x51, 3]) + int(round(60_000_000 / tempo)).to_bytes(3, "big")
+    last = 0
+    for tick, _, data in sorted(events, key=lambda e: (e[0], e[1])):
+        body += varlen(tick - last) + data
+        last = tick
+    body += varlen(max(0, end_tick - last)) + bytes([0xFF, 0x2F, 0])
+    head = b"MThd" + (6).to_bytes(4, "big") + (0).to_bytes(2, "big") + (1).to_bytes(2, "big") + TICKS.to_bytes(2, "big")
+    file.write_bytes(head + b"MTrk" + len(body).to_bytes(4, "big") + bytes(body))
 
 
 def make_music(song, work, out):
+    """The score becomes a MIDI file, played by fluidsynth through a General MIDI soundfont
+    (its own reverb and chorus off), then reverberated, faded and levelled by sox."""
     w = work / song["path"]
     if w.exists():
         shutil.rmtree(w)
     w.mkdir(parents=True)
     tempo = float(song["tempo"])
     phrases = song.get("phrases", {})
-    tracks = []
-    lengths = set()
-    for i, track in enumerate(song["track"]):
-        files, beats = render_track(track, tempo, phrases, w, i)
+    loop = song.get("loop", False)
+    passes = 2 if loop else 1
+    events, lengths, channel = [], set(), 0
+    for track in song["track"]:
+        ch = 9 if track["instrument"] == "drums" else channel
+        if track["instrument"] != "drums":
+            channel += 1 + (channel == 8)
+            if channel > 15:
+                raise RecipeError(f"{song['path']}: too many tracks")
+        e, beats = track_events(track, ch, phrases, passes)
+        events += e
         lengths.add(beats)
-        t = w / f"track{i}.wav"
-        vol = float(track.get("volume", 0.5))
-        pan = float(track.get("pan", 0.0))  # -1 left … 1 right
-        sox(*files, t, "remix", f"1v{vol * min(1.0, 1 - pan):.3f}", f"1v{vol * min(1.0, 1 + pan):.3f}")
-        tracks.append(t)
     if len(lengths) != 1:
         raise RecipeError(f"{song['path']}: tracks differ in length (beats: {sorted(lengths)})")
-    mix = w / "mix.wav"
-    sox("-m", *tracks, mix) if len(tracks) > 1 else shutil.copy(tracks[0], mix)
+    beats = next(iter(lengths))
+    mid = w / "score.mid"
+    write_midi(mid, events, tempo, int(round(beats * passes * TICKS)) + TICKS * 4)
+    rendered = w / "rendered.wav"
+    run(["fluidsynth", "-n", "-i", "-q", "-R", "0", "-C", "0", "-r", str(RATE), "-g", "0.5",
+         "-O", "float", "-T", "wav", "-F", str(rendered), soundfont(), str(mid)])
     reverb = song.get("reverb", "40 50 70").split()
     done = w / "done.wav"
-    if song.get("loop", False):
-        # Reverberate two passes and keep the second, so the tail of the end sounds over the
-        # start and the loop has no seam.
-        n = samples(next(iter(lengths)) * 60.0 / tempo)
-        sox(mix, mix, done, "reverb", *reverb, "trim", f"{n}s", f"{n}s")
+    n = samples(beats * 60.0 / tempo)
+    if loop:
+        # Two passes were played; the second carries the tails of the first over its start,
+        # so the loop has no seam.
+        sox(rendered, done, "reverb", *reverb, "trim", f"{n}s", f"{n}s")
     else:
         fade = song.get("fade", 2.0)
-        sox(mix, done, "pad", "0", "1.5", "reverb", *reverb, "fade", "q", "0.01", "-0", str(fade))
-    kind = song.get("format", "flac" if song.get("loop", False) else "ogg")
+        sox(rendered, done, "trim", "0", f"{n + samples(1.5)}s", "reverb", *reverb,
+            "fade", "q", "0.01", "-0", str(fade))
+    kind = song.get("format", "flac" if loop else "ogg")
     rate = int(song.get("rate", RATE))
     final = w / "final.wav"
     sox(done, "-r", rate, final)
     encode(final, out / (song["path"] + "." + kind), kind)
+    if "words" in song:
+        write_words(song, tempo, out)
+
+
+def write_words(song, tempo, out):
+    """The song's words as timed lines: [beat, text] pairs become {start, end, text} in
+    seconds; a line lasts until the next one starts (an empty text ends the last)."""
+    beat = 60.0 / tempo
+    words = song["words"]
+    lines = []
+    for i, (at, text) in enumerate(words):
+        if not text:
+            continue
+        end = words[i + 1][0] if i + 1 < len(words) else at + 4
+        if end <= at:
+            raise RecipeError(f"{song['path']}: the words must be in time order")
+        lines.append({"start": round(at * beat, 3), "end": round(end * beat, 3), "text": text})
+    f = out / (song["path"] + "_words.json")
+    f.write_text(json.dumps({"lines": lines}, ensure_ascii=False, indent=1), encoding="utf-8")
 
 
 # ---------- building ----------
@@ -344,6 +390,7 @@ def make_music(song, work, out):
 def tool_versions():
     v = run(["sox", "--version"]).stdout.decode().strip()
     v += run(["espeak-ng", "--version"]).stdout.decode().strip()
+    v += run(["fluidsynth", "--version"]).stdout.decode().strip()
     return v
 
 
@@ -439,8 +486,10 @@ def docs_text(content):
         out += [f"| `{l['path']}` | {l['text'].replace('|', '/')} |" for l in items]
         out.append("")
     out += ["## Effects and music", "",
-            "Made from the sox recipes in `content/sounds/effects.toml` and `music.toml`, levelled to the",
-            "same loudness as the voice lines.", "", "| Resource | What it is |", "|---|---|"]
+            "Effects are sox recipes in `content/sounds/effects.toml`; music and songs are scores in",
+            "`music.toml`, played through a General MIDI soundfont by fluidsynth. Each song's words are",
+            "written beside it as timed lines (`Songs/capN_words`) for its captions. All are levelled to",
+            "the same loudness as the voice lines.", "", "| Resource | What it is |", "|---|---|"]
     for e in read_toml(content, "effects.toml", "effect") + read_toml(content, "music.toml", "music"):
         out.append(f"| `{e['path']}` | {e.get('about', '')} |")
     out.append("")

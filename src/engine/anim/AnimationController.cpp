@@ -165,7 +165,7 @@ bool AnimationController::HasState(std::string_view state) const { return contro
 bool AnimationController::Play(std::string_view state, float normalizedTime) {
   const AnimationStates::State* s = controller ? controller->Find(state) : nullptr;
   if (!s) {
-    Log::Warning("AnimationController on \"" + Object().Name() + "\" has no state \"" + std::string(state) + "\"");
+    Log::Warning("ANIM: AnimationController on \"" + Object().Name() + "\" has no state \"" + std::string(state) + "\"");
     return false;
   }
   state_ = s;

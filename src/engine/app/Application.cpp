@@ -79,11 +79,11 @@ int Application::Run(const Options& o) {
   }, 1000);
 
   if (!o.firstScene.empty() && !Scenes::LoadNow(o.firstScene)) {
-    Log::Error("The first scene \"" + o.firstScene + "\" could not be loaded");
+    Log::Error("APP: the first scene \"" + o.firstScene + "\" could not be loaded");
   }
 
   if (!o.countFromScene.empty() && !Scenes::Exists(o.countFromScene)) {
-    Log::Error("There is no scene \"" + o.countFromScene + "\"");
+    Log::Error("APP: there is no scene \"" + o.countFromScene + "\"");
     Loop::RemoveSystem(pump);
     Loop::RemoveSystem(present);
     Loop::ResetState();
@@ -128,8 +128,8 @@ int Application::Run(const Options& o) {
   if (rc == 0 && !o.screenshotDir.empty()) {
     // The final state drawn once more, straight into the file.
     std::filesystem::path file = std::filesystem::path(o.screenshotDir) / "last.png";
-    if (FrameRenderer::SaveScreenshot(file)) Log::Info("Screenshot written to " + file.string());
-    else Log::Error("Could not write the screenshot " + file.string());
+    if (FrameRenderer::SaveScreenshot(file)) Log::Info("APP: screenshot written to " + file.string());
+    else Log::Error("APP: could not write the screenshot " + file.string());
   }
   Loop::RemoveSystem(pump);
   Loop::RemoveSystem(present);

@@ -5,6 +5,7 @@
 #include <string>
 #include <typeinfo>
 
+#include "engine/log/Guarded.h"
 #include "engine/log/Log.h"
 #include "engine/routine/Routine.h"
 #include "engine/time/Timers.h"
@@ -33,13 +34,7 @@ std::string describe(const Component* c) {
 
 template <typename F>
 void guarded(Component* c, const char* hook, F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    Log::Exception(describe(c) + " " + hook + ": " + e.what());
-  } catch (...) {
-    Log::Exception(describe(c) + " " + hook + ": unknown exception");
-  }
+  Guarded([c, hook] { return "CORE: " + describe(c) + " " + hook; }, std::forward<F>(f));
 }
 
 }  // namespace
@@ -234,7 +229,7 @@ bool Component::IsDestroying() const { return destroying_ || object_->destroying
 
 RoutineHandle Component::StartRoutine(Routine routine) {
   if (!object_->ActiveInHierarchy() || IsDestroying()) {
-    Log::Warning("Routine not started: " + describe(this) + " is inactive or being destroyed");
+    Log::Warning("CORE: routine not started: " + describe(this) + " is inactive or being destroyed");
     return {};
   }
   return Routines::Start(std::move(routine), Key(), describe(this));
@@ -420,11 +415,7 @@ void World::RunFrame() {
   for (std::size_t i = 0; i < n; ++i) {
     Component* c = s.frameList[i];
     if (!c) continue;
-    try {
-      c->OnFrame();
-    } catch (const std::exception& e) {
-      Log::Exception(describe(c) + " OnFrame: " + e.what());
-    }
+    guarded(c, "OnFrame", [c] { c->OnFrame(); });
   }
   --s.iterating;
   Lifecycle::compactFrameList();
@@ -437,11 +428,7 @@ void World::RunLateFrame() {
   for (std::size_t i = 0; i < n; ++i) {
     Component* c = s.frameList[i];
     if (!c) continue;
-    try {
-      c->OnLateFrame();
-    } catch (const std::exception& e) {
-      Log::Exception(describe(c) + " OnLateFrame: " + e.what());
-    }
+    guarded(c, "OnLateFrame", [c] { c->OnLateFrame(); });
   }
   --s.iterating;
   Lifecycle::compactFrameList();

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/events/MainThreadQueue.h"
-#include "engine/log/Log.h"
+#include "engine/log/Guarded.h"
 
 namespace Engine {
 namespace {
@@ -108,13 +108,7 @@ class Pool {
   }
 
   static void runWork(Job& job) {
-    try {
-      job.work();
-    } catch (const std::exception& e) {
-      Log::Exception(std::string("Background job failed: ") + e.what());
-    } catch (...) {
-      Log::Exception("Background job failed");
-    }
+    Guarded("EVENTS: background job failed", job.work);
   }
 
   static void runInline(Job& job) {

@@ -4,6 +4,8 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/log/Guarded.h"
+
 namespace Engine {
 namespace {
 std::mutex& mtx() {
@@ -28,7 +30,7 @@ void MainThreadQueue::RunPending() {
     batch.swap(queue());
   }
   for (auto& fn : batch) {
-    if (fn) fn();  // exceptions surface to the main loop, which logs them
+    if (fn) Guarded("EVENTS: main-thread task failed", fn);  // one failing task does not drop the rest
   }
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/log/Guarded.h"
 #include "engine/log/Log.h"
 #include "engine/time/Clock.h"
 
@@ -66,15 +67,8 @@ void resume(Entry& e) {
   s.resumingEntry = prev;
   if (e.top.done()) {
     if (e.top.promise().error) {
-      try {
-        std::rethrow_exception(e.top.promise().error);
-      } catch (const std::exception& ex) {
-        Log::Exception("Routine of " + (e.ownerName.empty() ? std::string("(no owner)") : e.ownerName) +
-                       " failed: " + ex.what());
-      } catch (...) {
-        Log::Exception("Routine of " + (e.ownerName.empty() ? std::string("(no owner)") : e.ownerName) +
-                       " failed with an unknown exception");
-      }
+      Guarded([&e] { return "ROUTINE: routine of " + (e.ownerName.empty() ? std::string("(no owner)") : e.ownerName) + " failed"; },
+              [&e] { std::rethrow_exception(e.top.promise().error); });
     }
     destroyEntry(e);
   } else if (e.stopRequested && e.resuming == 0) {
@@ -115,12 +109,12 @@ void runStep(Phase phase) {
     Entry& e = *s.entries[i];
     if (e.finished || e.resuming) continue;
     bool ready = false;
-    try {
+    const bool asked = Guarded([&e] { return "ROUTINE: wait condition of " + e.ownerName + " failed"; }, [&] {
       ready = phase == Phase::EndOfFrame
                   ? (!e.polled && e.wait.kind == RoutineWait::Kind::FrameEnd && frame >= e.wait.notBeforeFrame)
                   : due(e, frame);
-    } catch (const std::exception& ex) {
-      Log::Exception("Routine wait condition of " + e.ownerName + " failed: " + ex.what());
+    });
+    if (!asked) {
       destroyEntry(e);
       continue;
     }
@@ -137,7 +131,7 @@ namespace detail {
 void SetWait(std::coroutine_handle<> h, RoutineWait wait) {
   Entry* e = sched().resumingEntry;
   if (!e) {
-    Log::Error("A routine waited outside the routine scheduler; start it with StartRoutine.");
+    Log::Error("ROUTINE: a routine waited outside the routine scheduler; start it with StartRoutine.");
     return;
   }
   e->current = h;

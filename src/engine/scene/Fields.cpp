@@ -16,7 +16,7 @@ std::string ReadContext::Where() const {
 
 void ReadContext::Fail(const std::string& what) const { throw SceneFileError(Where() + ": " + what); }
 
-void ReadContext::Warn(const std::string& what) const { Log::Warning(Where() + ": " + what); }
+void ReadContext::Warn(const std::string& what) const { Log::Warning("SCENE: " + Where() + ": " + what); }
 
 void ReadDescribed(const std::vector<FieldDescriptor>& fields, void* owner, const Json& obj, ReadContext& ctx,
                    std::initializer_list<std::string_view> reserved) {

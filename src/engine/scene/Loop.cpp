@@ -7,7 +7,7 @@
 #include "engine/core/World.h"
 #include "engine/events/Jobs.h"
 #include "engine/events/MainThreadQueue.h"
-#include "engine/log/Log.h"
+#include "engine/log/Guarded.h"
 #include "engine/routine/Routine.h"
 #include "engine/scene/Scenes.h"
 #include "engine/time/Clock.h"
@@ -42,11 +42,7 @@ void runPhase(LoopPhase phase) {
   auto systems = st().systems;
   for (auto& s : systems) {
     if (s.phase != phase) continue;
-    try {
-      s.fn();
-    } catch (const std::exception& e) {
-      Log::Exception(s.name + ": " + e.what());
-    }
+    Guarded([&s] { return "SCENE: system " + s.name; }, s.fn);
   }
 }
 
@@ -70,11 +66,7 @@ double Loop::FixedPhysicsStep() { return st().fixedStep; }
 void Loop::RunFrame(double measuredSeconds) {
   State& s = st();
   Clock::Advance(measuredSeconds);
-  try {
-    MainThreadQueue::RunPending();
-  } catch (const std::exception& e) {
-    Log::Exception(std::string("Main-thread task failed: ") + e.what());
-  }
+  MainThreadQueue::RunPending();
   runPhase(LoopPhase::Input);
 
   s.fixedAccumulator += Clock::Delta();

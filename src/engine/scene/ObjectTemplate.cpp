@@ -31,7 +31,7 @@ Json writeObject(const SceneObject& o, WriteContext& ctx) {
   for (const auto& c : o.Components()) {
     const ComponentType* t = ComponentRegistry::FindFor(*c);
     if (!t || !t->make) {
-      Log::Warning("Copy of " + o.Path() + " leaves out its unregistered component " + c->TypeName());
+      Log::Warning("SCENE: copy of " + o.Path() + " leaves out its unregistered component " + c->TypeName());
       continue;
     }
     Json cj = WriteDescribed(*t->fields, c.get(), ctx);
@@ -51,7 +51,7 @@ Json writeObject(const SceneObject& o, WriteContext& ctx) {
 
 std::shared_ptr<ObjectTemplate> ObjectTemplate::Load(const std::string& name) {
   auto t = Find(name);
-  if (!t) Log::Error("Template not found: \"" + name + "\" (" + (Paths::Assets() / "templates").string() + ")");
+  if (!t) Log::Error("SCENE: template not found: \"" + name + "\" (" + (Paths::Assets() / "templates").string() + ")");
   return t;
 }
 
@@ -69,7 +69,7 @@ std::shared_ptr<ObjectTemplate> ObjectTemplate::Find(const std::string& name) {
     c[name] = t;
     return t;
   } catch (const SceneFileError& e) {
-    Log::Error(e.what());
+    Log::Error(std::string("SCENE: ") + e.what());
     return nullptr;
   }
 }
@@ -106,7 +106,7 @@ SceneObject* spawn(const ObjectTemplate& tmpl, SceneObject* parent, const Vec3* 
     World::Awaken(root);
     return root;
   } catch (const SceneFileError& e) {
-    Log::Error(e.what());
+    Log::Error(std::string("SCENE: ") + e.what());
     return nullptr;
   }
 }
@@ -116,7 +116,7 @@ SceneObject* Spawn(const ObjectTemplate& tmpl, SceneObject* parent) { return spa
 
 SceneObject* Spawn(const TemplateRef& tmpl, SceneObject* parent) {
   if (!tmpl) {
-    Log::Error("Spawn: no template given");
+    Log::Error("SCENE: spawn: no template given");
     return nullptr;
   }
   return Spawn(*tmpl, parent);

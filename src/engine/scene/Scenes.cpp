@@ -75,7 +75,7 @@ bool activate(const std::string& name, const Json& document, const std::string& 
   try {
     roots = SceneBuilder(file).BuildScene(document);
   } catch (const SceneFileError& e) {
-    Log::Error(std::string("Scene \"") + name + "\" not loaded: " + e.what());
+    Log::Error(std::string("SCENE: scene \"") + name + "\" not loaded: " + e.what());
     return false;
   }
   World::UnloadSceneObjects();
@@ -98,7 +98,7 @@ bool Scenes::LoadNow(const std::string& name) {
   SceneLoad::Pending p;
   readScene(name, p);
   if (!p.ok) {
-    Log::Error(p.error);
+    Log::Error("SCENE: " + p.error);
     return false;
   }
   return activate(name, p.document, p.file);
@@ -163,7 +163,7 @@ void Scenes::ProcessEndOfFrame() {
       continue;
     }
     if (!p.ok) {
-      Log::Error(p.error);
+      Log::Error("SCENE: " + p.error);
       load->failed_ = true;
       load->error_ = p.error;
       load->done_ = true;

@@ -46,7 +46,34 @@ std::string RichText::PlainText() const {
   return s;
 }
 
-RichText ParseRichText(const std::string& text, bool richText) {
+// CR LF, CR and LF all break the line, a tab is a space, and no other control character (C0, DEL,
+// C1) reaches the fonts, where it would draw as a missing-glyph box.
+std::string NormaliseControls(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '\r') {
+      out += '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else if (c == '\n') {
+      out += '\n';
+    } else if (c == '\t') {
+      out += ' ';
+    } else if (c < 0x20 || c == 0x7F) {
+      continue;
+    } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+               static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+      ++i;  // U+0080 ... U+009F
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+RichText ParseRichText(const std::string& source, bool richText) {
+  const std::string text = NormaliseControls(source);
   RichText out;
   struct Style {
     bool bold = false, italic = false, hasColor = false;

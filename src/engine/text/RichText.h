@@ -27,6 +27,8 @@ struct RichText {
 // Parses <b>, <i>, <color=#RRGGBB[AA]|name>, <size=N|N%>, <link="ID"> and their closing tags,
 // and <br>. Anything else that looks like a tag stays as text, as does everything when
 // rich text is off.
+// Line breaks of any convention become "\n"; other control characters are dropped.
 RichText ParseRichText(const std::string& text, bool richText = true);
+std::string NormaliseControls(const std::string& text);
 
 }  // namespace Engine

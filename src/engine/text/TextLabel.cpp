@@ -9,8 +9,14 @@
 #include "engine/core/SceneObject.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/tween/TweenComponents.h"
 
 namespace Engine {
+
+namespace {
+// Fade and Color tweens of a TweenAnimation animate labels too.
+[[maybe_unused]] const bool colorTweens = (TweenAnimation::AddColorTarget<TextLabel>(2), true);
+}  // namespace
 
 KIV_COMPONENT(TextLabel);
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/log/Guarded.h"
 #include "engine/log/Log.h"
 #include "engine/time/Clock.h"
 
@@ -84,11 +85,7 @@ void Timers::Update() {
     } else {
       st.calls[i].fn = nullptr;
     }
-    try {
-      fn();
-    } catch (const std::exception& e) {
-      Log::Exception(std::string("Delayed call failed: ") + e.what());
-    }
+    Guarded("TIME: delayed call failed", fn);
   }
   std::erase_if(st.calls, [](const Call& c) { return !c.fn; });
 }

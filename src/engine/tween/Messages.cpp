@@ -65,7 +65,7 @@ bool Messages::Send(SceneObject& object, std::string_view name, const std::strin
       any = true;
     }
   }
-  if (!any) Log::Warning("No component of \"" + object.Name() + "\" takes the message \"" + std::string(name) + "\"");
+  if (!any) Log::Warning("TWEEN: no component of \"" + object.Name() + "\" takes the message \"" + std::string(name) + "\"");
   return any;
 }
 

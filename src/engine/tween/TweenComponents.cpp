@@ -1,11 +1,11 @@
 #include "engine/tween/TweenComponents.h"
 
+#include <algorithm>
+
 #include "engine/core/SceneObject.h"
 #include "engine/log/Log.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/ComponentRegistry.h"
-#include "engine/text/TextLabel.h"
-#include "engine/ui/UiImage.h"
 
 KIV_COMPONENT(Engine::TweenPath);
 KIV_COMPONENT(Engine::TweenAnimation);
@@ -50,16 +50,31 @@ Tween TweenPath::Make() {
 
 namespace {
 
-template <typename F>
-Tween onColored(Component& c, F&& make) {
-  if (auto* sr = c.Get<SpriteRenderer>()) return make(sr);
-  if (auto* img = c.Get<UiGraphic>()) return make(img);
-  if (auto* label = c.Get<TextLabel>()) return make(label);
-  Log::Warning("TweenAnimation on \"" + c.Object().Name() + "\": nothing to colour");
-  return {};
+struct ColorMakers {
+  std::vector<std::pair<int, std::function<Tween(Component&, const TweenAnimation::ColorRequest&)>>> list;
+};
+ColorMakers& colorMakers() {
+  static ColorMakers m;
+  return m;
 }
 
 }  // namespace
+
+void TweenAnimation::addColorMaker(int order, ColorMaker maker) {
+  auto& list = colorMakers().list;
+  auto at = std::find_if(list.begin(), list.end(), [order](const auto& e) { return e.first > order; });
+  list.insert(at, {order, std::move(maker)});
+}
+
+Tween TweenAnimation::colored(const ColorRequest& r) {
+  if (auto* sr = Get<SpriteRenderer>()) return r.fade ? Tweens::FadeTo(sr, r.alpha, r.duration) : Tweens::ColorTo(sr, r.color, r.duration);
+  for (const auto& [order, make] : colorMakers().list) {
+    Tween tw = make(*this, r);
+    if (tw.IsActive()) return tw;
+  }
+  Log::Warning("TWEEN: TweenAnimation on \"" + Object().Name() + "\": nothing to colour");
+  return {};
+}
 
 ShakeOptions TweenAnimation::shake() const {
   ShakeOptions o;
@@ -77,10 +92,10 @@ Tween TweenAnimation::Make() {
     case TweenKind::Rotate: tw = Tweens::Rotate(t, to, duration, rotateMode); break;
     case TweenKind::LocalRotate: tw = Tweens::LocalRotate(t, to, duration, rotateMode); break;
     case TweenKind::Fade:
-      tw = onColored(*this, [&](auto* target) { return Tweens::FadeTo(target, alpha, duration); });
+      tw = colored({.fade = true, .color = color, .alpha = alpha, .duration = duration});
       break;
     case TweenKind::Color:
-      tw = onColored(*this, [&](auto* target) { return Tweens::ColorTo(target, color, duration); });
+      tw = colored({.fade = false, .color = color, .alpha = alpha, .duration = duration});
       break;
     case TweenKind::PunchPosition: return Tweens::PunchPosition(t, to, duration, vibrato, elasticity);
     case TweenKind::PunchScale: return Tweens::PunchScale(t, to, duration, vibrato, elasticity);

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -100,6 +101,24 @@ class TweenAnimation : public TweenComponentBase {
   float elasticity = 1;
   RotateMode rotateMode = RotateMode::Fast;
 
+  // What a Fade or Color tween asks of the component it colours.
+  struct ColorRequest {
+    bool fade = false;
+    Color color;
+    float alpha = 0;
+    float duration = 0;
+  };
+  // Components other than sprite renderers that Fade and Color animate register here, from their
+  // own module (UI images, labels); lower `order` is asked first.
+  template <typename T>
+  static void AddColorTarget(int order) {
+    addColorMaker(order, [](Component& on, const ColorRequest& r) -> Tween {
+      T* t = on.Get<T>();
+      if (!t) return {};
+      return r.fade ? Tweens::FadeTo(t, r.alpha, r.duration) : Tweens::ColorTo(t, r.color, r.duration);
+    });
+  }
+
   static void Describe(Fields<TweenAnimation>& f) {
     f.Inherit<TweenComponentBase>()("kind", &TweenAnimation::kind)("to", &TweenAnimation::to)(
         "alpha", &TweenAnimation::alpha)("color", &TweenAnimation::color)("relative", &TweenAnimation::relative)(
@@ -111,6 +130,9 @@ class TweenAnimation : public TweenComponentBase {
   Tween Make() override;
 
  private:
+  using ColorMaker = std::function<Tween(Component&, const ColorRequest&)>;
+  static void addColorMaker(int order, ColorMaker maker);
+  Tween colored(const ColorRequest& request);
   ShakeOptions shake() const;
 };
 

@@ -10,6 +10,7 @@
 
 #include "engine/core/Handle.h"
 #include "engine/core/Transform.h"
+#include "engine/log/Guarded.h"
 #include "engine/log/Log.h"
 #include "engine/tween/Tween.h"
 
@@ -57,11 +58,7 @@ class TweenCore {
   // throws is logged and does not stop the other tweens of the frame.
   bool Fire(std::function<void()> Extras::*which) {
     if (!extras || !(extras.get()->*which)) return true;
-    try {
-      (extras.get()->*which)();
-    } catch (const std::exception& e) {
-      Log::Exception(std::string("Tween callback failed: ") + e.what());
-    }
+    Guarded("TWEEN: callback failed", extras.get()->*which);
     return !dead;
   }
 

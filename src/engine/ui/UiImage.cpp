@@ -3,8 +3,14 @@
 #include <algorithm>
 
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/tween/TweenComponents.h"
 
 namespace Engine {
+
+namespace {
+// Fade and Color tweens of a TweenAnimation animate UI images too.
+[[maybe_unused]] const bool colorTweens = (TweenAnimation::AddColorTarget<UiGraphic>(1), true);
+}  // namespace
 
 KIV_COMPONENT(UiImage);
 

@@ -1,6 +1,7 @@
 #include "games/animal_homes/AnimalHomes.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "common/StringUtils.h"
 #include "engine/anim/AnimationController.h"
@@ -47,30 +48,26 @@ std::string AnimalHomes::KeyOf(const std::string& objectName) {
 }
 
 void AnimalHomes::OnStart() {
-  SoundManager::reset();
-  _sManager = SoundManager::getInstance();
-  _soundClips = _sManager->addSounds(_clips, SoundManager::VOICE);
-  _goodFXSoundclip = _sManager->addSound(_goodFXClip, SoundManager::SFX);
-  _endGameFXSoundclip = _sManager->addSound(_endGameFXClip, SoundManager::SFX);
-  _badFXSoundclip = _sManager->addSound(_badFXClip, SoundManager::SFX);
-  _clickFXSoundclip = _sManager->addSound(_clickFXClip, SoundManager::SFX);
+  SetUpSounds();
+  _clickFXSoundclip = AddEffect(_clickFXClip);
 
   const ObjectSequence* first = animals.empty() ? nullptr : animals[0].Get();
-  if (!first || holes.size() != animals.size()) {
-    Engine::Log::Error("AnimalHomes needs its animals and as many homes.");
-    return;
-  }
+  if (!first || holes.size() != animals.size())
+    throw std::logic_error("AnimalHomes needs its animals and as many homes!");
   rndAnimal.emplace(first->children, true);
   rndAnimalPosition.emplace(0, static_cast<int>(animals.size()) - 1, true);
   rndHolePosition.emplace(0, static_cast<int>(holes.size()) - 1, true);
 
   for (const auto& h : holes) {
     ObjectSequence* hole = h.Get();
+    if (!hole) throw std::logic_error("AnimalHomes needs every home it lists!");
     holeOriginalPositions.push_back(hole->transform().Position());
-    hole->Object().GetOrAdd<SequenceMouseEvent>()->MouseEvent.Subscribe(Engine::Handle<AnimalHomes>(this), &AnimalHomes::HoleClicked);
+    hole->Object().GetOrAdd<SequenceMouseEvent>()->MouseEvent.Subscribe(Engine::Handle<AnimalHomes>(this),
+                                                                        &AnimalHomes::HoleClicked);
   }
   for (const auto& a : animals) {
     ObjectSequence* animal = a.Get();
+    if (!animal) throw std::logic_error("AnimalHomes needs every animal it lists!");
     animalOriginalPositions.push_back(animal->transform().Position());
     animalOriginalScale.push_back(animal->transform().LocalScale());
     animal->Object().GetOrAdd<SequenceMouseEvent>()->MouseEvent.Subscribe(Engine::Handle<AnimalHomes>(this), &AnimalHomes::AnimalClicked);
@@ -160,7 +157,7 @@ void AnimalHomes::selectionClicked(ObjectSequence* target, bool isAnimal) {
   if (!other) {
     ObjectSequence* old = selected.Get();
     if (old) alreadyClicked.clear();
-    playSfx(_clickFXSoundclip);
+    PlaySound(_clickFXSoundclip);
     if (old) setShown(highlights, indexOf(own, old), false);
     if (old == target) {
       selected.Reset();
@@ -186,7 +183,7 @@ void AnimalHomes::selectionClicked(ObjectSequence* target, bool isAnimal) {
 
 void AnimalHomes::BadClick(ObjectSequence* target) {
   Engine::Log::Info("Bad click!");
-  playSfx(_badFXSoundclip);
+  PlaySound(_badFXSoundclip);
   alreadyClicked.emplace_back(target);
 }
 
@@ -194,7 +191,7 @@ void AnimalHomes::rightPair(int animalIndex, int holeIndex) {
   ObjectSequence* animal = animals[static_cast<std::size_t>(animalIndex)].Get();
   ObjectSequence* hole = holes[static_cast<std::size_t>(holeIndex)].Get();
   canClick = false;
-  playSfx(_goodFXSoundclip);
+  PlaySound(_goodFXSoundclip);
   Engine::Transform& t = animal->transform();
   if (goodEffect) {
     if (SceneObject* fx = Engine::Spawn(*goodEffect, t.Position() + Vec3{0, 2, 0})) fx->transform.SetEulerAngles({});
@@ -233,7 +230,7 @@ void AnimalHomes::AnimalMoveDone() {
     CallAfter(moveTime + 0.1, [this] { DoAsk(); });
     return;
   }
-  playSfx(_endGameFXSoundclip);
+  PlaySound(_endGameFXSoundclip);
   SceneObject* fx = endGameEffect ? Engine::Spawn(*endGameEffect, Vec3{}) : nullptr;
   auto* done = fx ? fx->Get<ParticleSystemEvent>() : nullptr;
   if (!done) {
@@ -302,6 +299,4 @@ void AnimalHomes::playState(int animalIndex, const char* state) const {
   if (Engine::AnimationController* animator = animatorOf(animalIndex)) animator->Play(state);
 }
 
-void AnimalHomes::playSfx(const std::shared_ptr<KivUtils::Sound::SoundClip>& clip) const {
-  if (_sManager && clip && clip->Clip()) _sManager->Play(clip);
-}
+

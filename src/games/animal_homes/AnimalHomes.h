@@ -13,7 +13,7 @@
 #include "events/MouseEventType.h"
 #include "events/ParticleSystemEvent.h"
 #include "game_util/Randomizer.h"
-#include "sound/SoundManager.h"
+#include "sound/GameSounds.h"
 #include "visual/ObjectSequence.h"
 
 // A matching game: three animals wait at the bottom, three homes hang at the top in shuffled
@@ -24,16 +24,12 @@
 // Each animal and home object is an ObjectSequence whose child k belongs to set k. An animal and a
 // home belong together when the second "_" piece of their lower-case names is the same
 // ("animal_dog" and "home_dog").
-class AnimalHomes : public CustomMainGameScript {
+class AnimalHomes : public CustomMainGameScript, public KivUtils::Sound::GameSounds {
  public:
   using ObjectSequence = KivUtils::Visual::ObjectSequence;
   using SceneObjects = KivUtils::Visual::MultiDimensionalSceneObjectArray;
   using Animators = KivUtils::Visual::MultiDimensionalAnimatorArray;
 
-  std::vector<std::shared_ptr<Engine::AudioClip>> _clips;
-  std::shared_ptr<Engine::AudioClip> _goodFXClip;
-  std::shared_ptr<Engine::AudioClip> _endGameFXClip;
-  std::shared_ptr<Engine::AudioClip> _badFXClip;
   std::shared_ptr<Engine::AudioClip> _clickFXClip;
   Engine::TemplateRef goodEffect;     // a ParticleSystemCleaner
   Engine::TemplateRef endGameEffect;  // a ParticleSystemCleaner
@@ -55,10 +51,8 @@ class AnimalHomes : public CustomMainGameScript {
   float holeStartYPos = 0;
 
   static void Describe(Engine::Fields<AnimalHomes>& f) {
-    f.Inherit<CustomMainGameScript>();
-    f("_clips", &AnimalHomes::_clips)("_goodFXClip", &AnimalHomes::_goodFXClip)(
-        "_endGameFXClip", &AnimalHomes::_endGameFXClip)("_badFXClip", &AnimalHomes::_badFXClip)(
-        "_clickFXClip", &AnimalHomes::_clickFXClip)("goodEffect", &AnimalHomes::goodEffect)(
+    f.Inherit<CustomMainGameScript>().Inherit<KivUtils::Sound::GameSounds>();
+    f("_clickFXClip", &AnimalHomes::_clickFXClip)("goodEffect", &AnimalHomes::goodEffect)(
         "endGameEffect", &AnimalHomes::endGameEffect)("animals", &AnimalHomes::animals)(
         "animalHighlights", &AnimalHomes::animalHighlights)("animalSmileys", &AnimalHomes::animalSmileys)(
         "animalAnimators", &AnimalHomes::animalAnimators)("holes", &AnimalHomes::holes)(
@@ -102,7 +96,6 @@ class AnimalHomes : public CustomMainGameScript {
   Engine::AnimationController* animatorOf(int animalIndex) const;
   void setShown(const std::vector<SceneObjects>& table, int index, bool shown) const;
   void playState(int animalIndex, const char* state) const;
-  void playSfx(const std::shared_ptr<KivUtils::Sound::SoundClip>& clip) const;
   static bool contains(const std::vector<Engine::Handle<ObjectSequence>>& list, const ObjectSequence* target);
   void selectionClicked(ObjectSequence* target, bool isAnimal);
   void rightPair(int animalIndex, int holeIndex);
@@ -125,10 +118,5 @@ class AnimalHomes : public CustomMainGameScript {
   std::vector<Engine::Vec3> holeOriginalPositions;
   Engine::RoutineHandle playAnimationsRoutine;
 
-  std::shared_ptr<KivUtils::Sound::SoundManager> _sManager;
-  std::vector<std::shared_ptr<KivUtils::Sound::SoundClip>> _soundClips;
-  std::shared_ptr<KivUtils::Sound::SoundClip> _goodFXSoundclip;
-  std::shared_ptr<KivUtils::Sound::SoundClip> _endGameFXSoundclip;
-  std::shared_ptr<KivUtils::Sound::SoundClip> _badFXSoundclip;
   std::shared_ptr<KivUtils::Sound::SoundClip> _clickFXSoundclip;
 };

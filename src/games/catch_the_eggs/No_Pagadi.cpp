@@ -1,5 +1,7 @@
 #include "games/catch_the_eggs/No_Pagadi.h"
 
+#include <stdexcept>
+
 #include "engine/core/SceneObject.h"
 #include "engine/log/Log.h"
 #include "engine/physics/Collider.h"
@@ -21,17 +23,10 @@ constexpr float kEggWaitSeconds = 2;
 }
 
 void No_Pagadi::OnStart() {
-  SoundManager::reset();
-  _sManager = SoundManager::getInstance();
-  _soundClips = _sManager->addSounds(_clips, SoundManager::VOICE);
-  _endGameFXSoundclip = _sManager->addSound(_endGameFXClip, SoundManager::SFX);
-  _badFXSoundclip = _sManager->addSound(_badFXClip, SoundManager::SFX);
-  _goodFXSoundclip = _sManager->addSound(_goodFXClip, SoundManager::SFX);
+  SetUpSounds();
 
-  if (spawnPoints.empty() || !basket || !eggTemplate) {
-    Engine::Log::Error("No_Pagadi needs its lanes, its basket and the egg template.");
-    return;
-  }
+  if (spawnPoints.empty() || !basket || !eggTemplate)
+    throw std::logic_error("No_Pagadi needs its lanes, its basket and the egg template.");
   if (spawnPoints.size() < 2) Engine::Log::Warning("No_Pagadi: with one lane every egg falls in the same lane.");
   rndSpawnPoint.emplace(spawnPoints, true);
   if (!_soundClips.empty()) rndChickenSound.emplace(_soundClips, true);
@@ -79,7 +74,7 @@ Engine::Routine No_Pagadi::SpawnEggRoutine(float waitTime) {
   }
   lastEggPosition = lane;
   playChicken(lane, "egg");
-  if (rndChickenSound) playSfx(_soundClips[static_cast<std::size_t>(rndChickenSound->getRandom(false))]);
+  if (rndChickenSound) PlaySound(_soundClips[static_cast<std::size_t>(rndChickenSound->getRandom(false))]);
 
   co_await Engine::GameSeconds{waitTime};
 
@@ -122,7 +117,7 @@ void No_Pagadi::eggFell(Engine::Handle<EggController> handle) {
       }
     }
   }
-  playSfx(_badFXSoundclip);
+  PlaySound(_badFXSoundclip);
   removeEgg(egg);
   startEggRoutine();
 }
@@ -150,7 +145,7 @@ void No_Pagadi::BasketColliderEntered(ColliderEventSystem*, Engine::Collider* ot
   if (!egg || egg->IsDestroying()) return;
   playChicken(egg->positionIndex, "sleep");
   Tweens::Kill(egg->transform());
-  playSfx(_goodFXSoundclip);
+  PlaySound(_goodFXSoundclip);
   if (goodEffect) Engine::Spawn(*goodEffect, egg->transform().Position());
 
   if (SceneObject* fill = progressBarFill.Get()) {
@@ -175,7 +170,7 @@ void No_Pagadi::BasketColliderEntered(ColliderEventSystem*, Engine::Collider* ot
     }
   spawnEggList.clear();
   for (int i = 0; i < static_cast<int>(chickens.size()); ++i) playChicken(i, "sleep");
-  playSfx(_endGameFXSoundclip);
+  PlaySound(_endGameFXSoundclip);
   SceneObject* fx = endGameEffect ? Engine::Spawn(*endGameEffect, Vec3{}) : nullptr;
   auto* done = fx ? fx->Get<ParticleSystemEvent>() : nullptr;
   if (!done) {
@@ -228,6 +223,3 @@ void No_Pagadi::playChicken(int lane, const char* state) const {
   if (Engine::AnimationController* hen = chickens[static_cast<std::size_t>(lane)].Get()) hen->Play(state);
 }
 
-void No_Pagadi::playSfx(const std::shared_ptr<KivUtils::Sound::SoundClip>& clip) const {
-  if (_sManager && clip && clip->Clip()) _sManager->Play(clip);
-}

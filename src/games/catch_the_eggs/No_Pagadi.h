@@ -16,18 +16,15 @@
 #include "game_util/Randomizer.h"
 #include "games/catch_the_eggs/ButtonController.h"
 #include "games/catch_the_eggs/EggController.h"
-#include "sound/SoundManager.h"
+#include "sound/GameSounds.h"
 
 // A reaction game: a hen above one of the lanes clucks and lays an egg, which falls down its lane;
 // two arrow buttons move the basket one lane at a time. Caught eggs fill the bar, missed ones
 // break on the ground; one egg falls at a time. After `eggsToAsk` caught eggs the hens fall
 // asleep and the celebration plays.
-class No_Pagadi : public CustomMainGameScript {
+// The voice lines (`_clips`) are the hens' clucks.
+class No_Pagadi : public CustomMainGameScript, public KivUtils::Sound::GameSounds {
  public:
-  std::vector<std::shared_ptr<Engine::AudioClip>> _clips;  // hen voices
-  std::shared_ptr<Engine::AudioClip> _endGameFXClip;
-  std::shared_ptr<Engine::AudioClip> _badFXClip;
-  std::shared_ptr<Engine::AudioClip> _goodFXClip;
   Engine::TemplateRef goodEffect;     // a ParticleSystemCleaner
   Engine::TemplateRef badEffect;      // a ParticleSystemCleaner
   Engine::TemplateRef endGameEffect;  // a ParticleSystemCleaner
@@ -46,10 +43,8 @@ class No_Pagadi : public CustomMainGameScript {
   int eggsToAsk = 20;
 
   static void Describe(Engine::Fields<No_Pagadi>& f) {
-    f.Inherit<CustomMainGameScript>();
-    f("_clips", &No_Pagadi::_clips)("_endGameFXClip", &No_Pagadi::_endGameFXClip)(
-        "_badFXClip", &No_Pagadi::_badFXClip)("_goodFXClip", &No_Pagadi::_goodFXClip)(
-        "goodEffect", &No_Pagadi::goodEffect)("badEffect", &No_Pagadi::badEffect)(
+    f.Inherit<CustomMainGameScript>().Inherit<KivUtils::Sound::GameSounds>();
+    f("goodEffect", &No_Pagadi::goodEffect)("badEffect", &No_Pagadi::badEffect)(
         "endGameEffect", &No_Pagadi::endGameEffect)("chickens", &No_Pagadi::chickens)(
         "buttonControllers", &No_Pagadi::buttonControllers)("eggTemplate", &No_Pagadi::eggTemplate)(
         "brokenEggTemplate", &No_Pagadi::brokenEggTemplate)("basket", &No_Pagadi::basket)(
@@ -83,7 +78,6 @@ class No_Pagadi : public CustomMainGameScript {
   void startEggRoutine();
   void eggFell(Engine::Handle<EggController> egg);
   void removeEgg(EggController* egg);
-  void playSfx(const std::shared_ptr<KivUtils::Sound::SoundClip>& clip) const;
   void playChicken(int lane, const char* state) const;
   void wobbleBasket();
 
@@ -97,10 +91,4 @@ class No_Pagadi : public CustomMainGameScript {
   std::vector<Engine::Handle<EggController>> spawnEggList;
   int lastEggPosition = -1;
   float fillAmount = 0;
-
-  std::shared_ptr<KivUtils::Sound::SoundManager> _sManager;
-  std::vector<std::shared_ptr<KivUtils::Sound::SoundClip>> _soundClips;
-  std::shared_ptr<KivUtils::Sound::SoundClip> _endGameFXSoundclip;
-  std::shared_ptr<KivUtils::Sound::SoundClip> _badFXSoundclip;
-  std::shared_ptr<KivUtils::Sound::SoundClip> _goodFXSoundclip;
 };

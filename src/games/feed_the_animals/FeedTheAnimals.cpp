@@ -44,13 +44,8 @@ Engine::AnimationController* animatorOf(const ObjectSequence* place) {
 }  // namespace
 
 void FeedTheAnimals::OnStart() {
-  SoundManager::reset();
-  _sManager = SoundManager::getInstance();
-  _soundClips = _sManager->addSounds(_clips, SoundManager::VOICE);
-  _goodFXSoundclip = _sManager->addSound(_goodFXClip, SoundManager::SFX);
-  _endGameFXSoundclip = _sManager->addSound(_endGameFXClip, SoundManager::SFX);
-  _badFXSoundclip = _sManager->addSound(_badFXClip, SoundManager::SFX);
-  _eatingFXSoundclip = _sManager->addSound(_eatingFXClip, SoundManager::SFX);
+  SetUpSounds();
+  _eatingFXSoundclip = AddEffect(_eatingFXClip);
 
   if (animals.empty() || !animals[0]) throw std::logic_error("FeedTheAnimals needs its animal places!");
   rndAnimal.emplace(animals[0]->children, true);

@@ -15,20 +15,15 @@
 #include "events/MouseEventType.h"
 #include "events/ParticleSystemEvent.h"
 #include "game_util/Randomizer.h"
-#include "sound/SoundClip.h"
-#include "sound/SoundManager.h"
+#include "sound/GameSounds.h"
 #include "visual/ObjectSequence.h"
 
 // A counting game: three animals take turns at three places; the bubble above the one whose
 // turn it is shows a food and a number of pieces, and every right tap on that food's button
 // flies one piece into the animal's mouth. Two levels of six questions, then a celebration and
 // the outro.
-class FeedTheAnimals : public CustomMainGameScript {
+class FeedTheAnimals : public CustomMainGameScript, public KivUtils::Sound::GameSounds {
  public:
-  std::vector<std::shared_ptr<Engine::AudioClip>> _clips;  // voice lines, registered only
-  std::shared_ptr<Engine::AudioClip> _goodFXClip;
-  std::shared_ptr<Engine::AudioClip> _endGameFXClip;
-  std::shared_ptr<Engine::AudioClip> _badFXClip;
   std::shared_ptr<Engine::AudioClip> _eatingFXClip;
   Engine::TemplateRef goodEffect;  // ParticleSystemCleaner templates
   Engine::TemplateRef bigEffect;
@@ -42,10 +37,8 @@ class FeedTheAnimals : public CustomMainGameScript {
   float moveTime = 0.7f;
 
   static void Describe(Engine::Fields<FeedTheAnimals>& f) {
-    f.Inherit<CustomMainGameScript>();
-    f("_clips", &FeedTheAnimals::_clips)("_goodFXClip", &FeedTheAnimals::_goodFXClip)(
-        "_endGameFXClip", &FeedTheAnimals::_endGameFXClip)("_badFXClip", &FeedTheAnimals::_badFXClip)(
-        "_eatingFXClip", &FeedTheAnimals::_eatingFXClip)("goodEffect", &FeedTheAnimals::goodEffect)(
+    f.Inherit<CustomMainGameScript>().Inherit<KivUtils::Sound::GameSounds>();
+    f("_eatingFXClip", &FeedTheAnimals::_eatingFXClip)("goodEffect", &FeedTheAnimals::goodEffect)(
         "bigEffect", &FeedTheAnimals::bigEffect)("endGameEffect", &FeedTheAnimals::endGameEffect)(
         "animals", &FeedTheAnimals::animals)("bubbles", &FeedTheAnimals::bubbles)(
         "foodButtons", &FeedTheAnimals::foodButtons)("flyingFoods", &FeedTheAnimals::flyingFoods)(
@@ -89,10 +82,5 @@ class FeedTheAnimals : public CustomMainGameScript {
   std::vector<Engine::SceneObject*> alreadyClicked;  // compared only, never dereferenced
   std::vector<int> usedAnimalIndexes;
   float foodPosY = 0;
-  std::shared_ptr<KivUtils::Sound::SoundManager> _sManager;
-  std::vector<std::shared_ptr<KivUtils::Sound::SoundClip>> _soundClips;
-  std::shared_ptr<KivUtils::Sound::SoundClip> _goodFXSoundclip;
-  std::shared_ptr<KivUtils::Sound::SoundClip> _endGameFXSoundclip;
-  std::shared_ptr<KivUtils::Sound::SoundClip> _badFXSoundclip;
   std::shared_ptr<KivUtils::Sound::SoundClip> _eatingFXSoundclip;
 };

@@ -1,5 +1,7 @@
 #include "games/rotating_around_number/RotatingAroundNumber.h"
 
+#include <stdexcept>
+
 #include "engine/log/Log.h"
 #include "engine/scene/ComponentRegistry.h"
 
@@ -15,10 +17,7 @@ bool RotatingAroundNumber::PrepareVariant() {
     for (int s = 0; ok && s < elementObjects[k].Length(); ++s)
       ok = elementObjects[k][s] && !elementObjects[k][s]->children.empty();
   }
-  if (!ok) {
-    Engine::Log::Error("RotatingAroundNumber needs a colour and four object slots for every group.");
-    return false;
-  }
+  if (!ok) throw std::logic_error("RotatingAroundNumber needs a colour and four object slots for every group.");
   rndColor.emplace(elementColors[0]->children, true);
   rndElement.emplace(elementObjects[0][0]->children, true);
   return true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <stdexcept>
 
 #include "engine/core/Transform.h"
 #include "engine/log/Log.h"
@@ -23,21 +24,14 @@ constexpr float kGaugeRiseTime = 0.35f;
 }
 
 void RotatingAroundNumberBase::OnStart() {
-  SoundManager::reset();
-  _sManager = SoundManager::getInstance();
-  _soundClips = _sManager->addSounds(_clips, SoundManager::VOICE);
-  _goodFXSoundclip = _sManager->addSound(_goodFXClip, SoundManager::SFX);
-  _endGameFXSoundclip = _sManager->addSound(_endGameFXClip, SoundManager::SFX);
-  _popFXSoundclip = _sManager->addSound(_popFXClip, SoundManager::SFX);
+  SetUpSounds();
+  _popFXSoundclip = AddEffect(_popFXClip);
 
   const bool groupsOk = !elements.empty() && elementRotationControllers.size() == elements.size() &&
                         std::all_of(elements.begin(), elements.end(), [](const auto& e) { return e.Get() != nullptr; }) &&
                         std::all_of(elementRotationControllers.begin(), elementRotationControllers.end(),
                                     [](const auto& c) { return c.Get() != nullptr; });
-  if (!groupsOk) {
-    Engine::Log::Error("RotatingAroundNumber needs its groups, each with a RotationCopntroller.");
-    return;
-  }
+  if (!groupsOk) throw std::logic_error("RotatingAroundNumber needs its groups, each with a RotationCopntroller.");
   if (!PrepareVariant()) return;
   // A number no group can hold would leave every carousel without a right group.
   if (numberInCenter < MinCount() || numberInCenter > MaxCount()) {
@@ -108,7 +102,7 @@ void RotatingAroundNumberBase::ElementClicked(SceneObject* target, MouseEventTyp
     canClick = false;
     ++rightAnswers;
     spawnAt(goodEffect, t.Position());
-    playSfx(_goodFXSoundclip);
+    PlaySound(_goodFXSoundclip);
     controller(k)->StopRotating();
     const SceneObject* number = numberTransform.Get();
     const Vec3 to = number ? number->transform.Position() : Vec3{};
@@ -121,7 +115,7 @@ void RotatingAroundNumberBase::ElementClicked(SceneObject* target, MouseEventTyp
     return;
   }
   Engine::Log::Info("Bad click!");
-  playSfx(_popFXSoundclip);
+  PlaySound(_popFXSoundclip);
   spawnAt(badEffect, t.Position());
   t.SetLocalScale({0, 0, 0});
 }
@@ -149,7 +143,7 @@ void RotatingAroundNumberBase::rightGroupArrived(int group) {
 
 void RotatingAroundNumberBase::endGame() {
   for (std::size_t k = 0; k < elements.size(); ++k) controller(static_cast<int>(k))->StopRotating();
-  playSfx(_endGameFXSoundclip);
+  PlaySound(_endGameFXSoundclip);
   SceneObject* fx = endGameEffect ? Engine::Spawn(*endGameEffect, Vec3{}) : nullptr;
   auto* done = fx ? fx->Get<ParticleSystemEvent>() : nullptr;
   if (!done) {
@@ -184,9 +178,6 @@ RotationCopntroller* RotatingAroundNumberBase::controller(int group) const {
   return elementRotationControllers[static_cast<std::size_t>(group)].Get();
 }
 
-void RotatingAroundNumberBase::playSfx(const std::shared_ptr<KivUtils::Sound::SoundClip>& clip) const {
-  if (_sManager && clip && clip->Clip()) _sManager->Play(clip);
-}
 
 void RotatingAroundNumberBase::spawnAt(const Engine::TemplateRef& effect, Vec3 at) const {
   if (!effect) return;

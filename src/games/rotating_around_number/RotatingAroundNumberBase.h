@@ -14,17 +14,13 @@
 #include "events/ParticleSystemEvent.h"
 #include "game_util/Randomizer.h"
 #include "games/rotating_around_number/RotationCopntroller.h"
-#include "sound/SoundClip.h"
-#include "sound/SoundManager.h"
+#include "sound/GameSounds.h"
 
 // A counting carousel: groups of things circle a number; the group with that many things flies
 // into the number and raises a gauge, a wrong group pops. When the gauge is full enough the game
 // ends. The two variants differ in how a group shows its things.
-class RotatingAroundNumberBase : public CustomMainGameScript {
+class RotatingAroundNumberBase : public CustomMainGameScript, public KivUtils::Sound::GameSounds {
  public:
-  std::vector<std::shared_ptr<Engine::AudioClip>> _clips;  // voice lines, registered only
-  std::shared_ptr<Engine::AudioClip> _goodFXClip;
-  std::shared_ptr<Engine::AudioClip> _endGameFXClip;
   std::shared_ptr<Engine::AudioClip> _popFXClip;
   Engine::TemplateRef goodEffect;  // ParticleSystemCleaner templates
   Engine::TemplateRef badEffect;
@@ -37,9 +33,8 @@ class RotatingAroundNumberBase : public CustomMainGameScript {
   int toAsk = 6;
 
   static void Describe(Engine::Fields<RotatingAroundNumberBase>& f) {
-    f.Inherit<CustomMainGameScript>();
-    f("_clips", &RotatingAroundNumberBase::_clips)("_goodFXClip", &RotatingAroundNumberBase::_goodFXClip)(
-        "_endGameFXClip", &RotatingAroundNumberBase::_endGameFXClip)("_popFXClip", &RotatingAroundNumberBase::_popFXClip)(
+    f.Inherit<CustomMainGameScript>().Inherit<KivUtils::Sound::GameSounds>();
+    f("_popFXClip", &RotatingAroundNumberBase::_popFXClip)(
         "goodEffect", &RotatingAroundNumberBase::goodEffect)("badEffect", &RotatingAroundNumberBase::badEffect)(
         "endGameEffect", &RotatingAroundNumberBase::endGameEffect)("numberTransform", &RotatingAroundNumberBase::numberTransform)(
         "elements", &RotatingAroundNumberBase::elements)(
@@ -91,7 +86,6 @@ class RotatingAroundNumberBase : public CustomMainGameScript {
   RotationCopntroller* controller(int group) const;
   void rightGroupArrived(int group);
   void endGame();
-  void playSfx(const std::shared_ptr<KivUtils::Sound::SoundClip>& clip) const;
   void spawnAt(const Engine::TemplateRef& effect, Engine::Vec3 at) const;
 
   bool canClick = false;
@@ -102,9 +96,5 @@ class RotatingAroundNumberBase : public CustomMainGameScript {
   int carousels = 0;
   std::vector<Engine::Vec3> elementOriginalPositions;
 
-  std::shared_ptr<KivUtils::Sound::SoundManager> _sManager;
-  std::vector<std::shared_ptr<KivUtils::Sound::SoundClip>> _soundClips;
-  std::shared_ptr<KivUtils::Sound::SoundClip> _goodFXSoundclip;
-  std::shared_ptr<KivUtils::Sound::SoundClip> _endGameFXSoundclip;
   std::shared_ptr<KivUtils::Sound::SoundClip> _popFXSoundclip;
 };

@@ -1,5 +1,7 @@
 #include "games/rotating_around_number/RotatingAroundNumberTwo.h"
 
+#include <stdexcept>
+
 #include "engine/log/Log.h"
 #include "engine/scene/ComponentRegistry.h"
 
@@ -11,10 +13,7 @@ bool RotatingAroundNumberTwo::PrepareVariant() {
     ok = elementObjects[k].Length() >= MaxCount();
     for (const auto& slot : elementObjects[k]) ok = ok && slot.Get() != nullptr;
   }
-  if (!ok) {
-    Engine::Log::Error("RotatingAroundNumberTwo needs three object slots for every group.");
-    return false;
-  }
+  if (!ok) throw std::logic_error("RotatingAroundNumberTwo needs three object slots for every group.");
   return true;
 }
 

@@ -28,8 +28,11 @@ void MainGameScript::die(int state) {
 
   const int chapter = ActionList::currentChapterIndex() + 1;
   const std::string movie = "c" + std::to_string(chapter) + "o" + game + (state == 1 ? "g" : "b") + ".mp4";
-  MovieConfig::Create(movie, "Interface_Capitol", "", true, true, false, true, true, MovieConfig::MovieType::NORMAL,
-                      false);
+  MovieConfig::Create({.targetMovie = movie,
+                       .targetScene = "Interface_Capitol",
+                       .useLoadingScreen = true,
+                       .showRestartAndContinue = true,
+                       .useActionListForNavigation = true});
   // The restart button after the outcome movie plays this game again.
   GameControl::lastOutroCapIndex = chapter;
   try {

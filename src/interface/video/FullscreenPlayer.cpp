@@ -58,8 +58,12 @@ void FullscreenPlayer::OnStart() {
     isDebug = false;
     if (!Data::SettingsFactory::Settings())
       Data::SettingsFactory::SetSettingsReference(&Data::SaveDataManager::getInstance());
-    MovieConfig::Create("cap1part2.mp4", "Interface", "Interface", true, true, true, true, false,
-                        MovieConfig::MovieType::NORMAL, false);
+    MovieConfig::Create({.targetMovie = "cap1part2.mp4",
+                         .targetScene = "Interface",
+                         .prevScene = "Interface",
+                         .useLoadingScreen = true,
+                         .showControlUI = true,
+                         .showRestartAndContinue = true});
   }
   if (!navigator) navigator = Add<DefaultVideoPlayerNavigator>();
 

@@ -1,4 +1,5 @@
 #include "interface/video/MovieConfig.h"
+
 #include "engine/scene/Loop.h"
 
 namespace KivUtils::Interface {
@@ -8,21 +9,18 @@ std::shared_ptr<MovieConfig>& MovieConfig::lastInstance() {
   return pending;
 }
 
-std::shared_ptr<MovieConfig> MovieConfig::Create(std::string targetMovie, std::string targetScene, std::string prevScene,
-                                                 bool skipable, bool useLoadingScreen, bool showControlUI,
-                                                 bool showRestartAndContinue, bool useActionListForNavigation,
-                                                 MovieType type, bool hideBackButton) {
+std::shared_ptr<MovieConfig> MovieConfig::Create(Options o) {
   auto c = std::make_shared<MovieConfig>();
-  c->targetMovie = std::move(targetMovie);
-  c->targetScene = std::move(targetScene);
-  c->prevScene = std::move(prevScene);
-  c->skipable = skipable;
-  c->useLoadingScreen = useLoadingScreen;
-  c->showControlUI = showControlUI;
-  c->showRestartAndContinue = showRestartAndContinue;
-  c->useActionListForNavigation = useActionListForNavigation;
-  c->type = type;
-  c->hideBackButton = hideBackButton;
+  c->targetMovie = std::move(o.targetMovie);
+  c->targetScene = std::move(o.targetScene);
+  c->prevScene = std::move(o.prevScene);
+  c->skipable = o.skipable;
+  c->useLoadingScreen = o.useLoadingScreen;
+  c->showControlUI = o.showControlUI;
+  c->showRestartAndContinue = o.showRestartAndContinue;
+  c->useActionListForNavigation = o.useActionListForNavigation;
+  c->type = o.type;
+  c->hideBackButton = o.hideBackButton;
   lastInstance() = c;
   return c;
 }

@@ -23,10 +23,20 @@ class MovieConfig {
   MovieType type = MovieType::NORMAL;
   bool hideBackButton = false;
 
-  static std::shared_ptr<MovieConfig> Create(std::string targetMovie, std::string targetScene, std::string prevScene,
-                                             bool skipable, bool useLoadingScreen, bool showControlUI,
-                                             bool showRestartAndContinue, bool useActionListForNavigation,
-                                             MovieType type, bool hideBackButton);
+  // What Create sets, named: MovieConfig::Create({.targetMovie = "logo.mp4", .skipable = false}).
+  struct Options {
+    std::string targetMovie{};
+    std::string targetScene{};
+    std::string prevScene{};
+    bool skipable = true;
+    bool useLoadingScreen = false;
+    bool showControlUI = false;
+    bool showRestartAndContinue = false;
+    bool useActionListForNavigation = false;
+    MovieType type = MovieType::NORMAL;
+    bool hideBackButton = false;
+  };
+  static std::shared_ptr<MovieConfig> Create(Options options);
   static std::shared_ptr<MovieConfig> Consume();
   static bool Exists();
 

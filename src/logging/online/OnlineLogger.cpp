@@ -29,19 +29,13 @@ void OnlineLogger::Forward(const Tags& tags, const LogValue& message) {
   InternalOnlineLogger::Log(message.Text(), tags);
 }
 
-void OnlineLogger::LogError(const Tags& tags, const LogValue& message) { Forward(tags, message); }
-void OnlineLogger::LogError(const Tags& tags, const LogValue& message, const Engine::SceneObject*) { Forward(tags, message); }
-void OnlineLogger::LogWarning(const Tags& tags, const LogValue& message) { Forward(tags, message); }
-void OnlineLogger::LogWarning(const Tags& tags, const LogValue& message, const Engine::SceneObject*) { Forward(tags, message); }
-void OnlineLogger::Log(const Tags& tags, const LogValue& message) { Forward(tags, message); }
-void OnlineLogger::Log(const Tags& tags, const LogValue& message, const Engine::SceneObject*) { Forward(tags, message); }
-
-void OnlineLogger::LogException(const Tags& tags, const ExceptionInfo& exception) {
-  if (!CheckinInit(true) || exception.IsMissing()) return;
-  InternalOnlineLogger::LogException(exception, tags);
-}
-void OnlineLogger::LogException(const Tags& tags, const ExceptionInfo& exception, const Engine::SceneObject*) {
-  LogException(tags, exception);
+void OnlineLogger::Write(const LogEntry& e) {
+  if (e.kind != LogKind::Exception) {
+    Forward(e.tags, *e.message);
+    return;
+  }
+  if (!CheckinInit(true) || e.exception->IsMissing()) return;
+  InternalOnlineLogger::LogException(*e.exception, e.tags);
 }
 
 }  // namespace KivUtils::Common::Logging::Online

@@ -13,19 +13,8 @@ class OnlineLogger : public FilteredLogger {
   OnlineLogger();
   bool CheckinInit(bool silent = true);
 
-  void LogError(const Tags& tags, const LogValue& message) override;
-  void LogError(const Tags& tags, const LogValue& message, const Engine::SceneObject* context) override;
-  void LogException(const Tags& tags, const ExceptionInfo& exception) override;
-  void LogException(const Tags& tags, const ExceptionInfo& exception, const Engine::SceneObject* context) override;
-  void LogWarning(const Tags& tags, const LogValue& message) override;
-  void LogWarning(const Tags& tags, const LogValue& message, const Engine::SceneObject* context) override;
-  void Log(const Tags& tags, const LogValue& message) override;
-  void Log(const Tags& tags, const LogValue& message, const Engine::SceneObject* context) override;
-
-  using AbstractLogger::Log;
-  using AbstractLogger::LogError;
-  using AbstractLogger::LogException;
-  using AbstractLogger::LogWarning;
+ protected:
+  void Write(const LogEntry& entry) override;
 
  private:
   void Forward(const Tags& tags, const LogValue& message);

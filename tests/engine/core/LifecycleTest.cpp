@@ -198,3 +198,52 @@ TEST(World, FindsByNamePathAndTagOnlyActive) {
 }
 
 }  // namespace
+
+namespace {
+
+// Throws what it is given from the chosen call, and counts the frames it saw.
+struct Thrower : Component {
+  std::string where;
+  std::function<void()> toss;
+  int frames = 0;
+  void OnFrame() override {
+    ++frames;
+    if (where == "OnFrame") toss();
+  }
+  void OnLateFrame() override {
+    if (where == "OnLateFrame") toss();
+  }
+  void OnStart() override {
+    if (where == "routine") StartRoutine([](Thrower* self) -> Routine {
+        co_await NextFrame{};
+        self->toss();
+      }(this));
+    if (where == "delayed call") CallAfter(0, toss);
+  }
+};
+
+TEST(ExceptionPolicy, WhateverIsThrownIsLoggedWithItsPlaceAndTheFrameGoesOn) {
+  const std::function<void()> tosses[] = {[] { throw std::runtime_error("broken"); }, [] { throw 42; }};
+  for (const char* where : {"OnFrame", "OnLateFrame", "routine", "delayed call", "system"}) {
+    for (const auto& toss : tosses) {
+      Testing::PlayHarness h;
+      auto* bad = World::Create("Bad")->Add<Thrower>();
+      bad->where = where;
+      bad->toss = toss;
+      auto* good = World::Create("Good")->Add<Thrower>();
+      Loop::SystemId system = 0;
+      if (std::string(where) == "system") system = Loop::AddSystem(LoopPhase::AfterFrame, "Thrower", toss);
+      h.RunFrames(3);
+      Loop::RemoveSystem(system);
+      EXPECT_EQ(good->frames, 3) << where;
+      EXPECT_GE(h.Log().CountLevel(LogLevel::Exception), 1u) << where;
+      const auto lines = h.Log().Lines(LogLevel::Exception);
+      ASSERT_FALSE(lines.empty()) << where;
+      const std::string& line = lines.front();
+      EXPECT_TRUE(line.find("broken") != std::string::npos || line.find("unknown exception") != std::string::npos) << line;
+      EXPECT_EQ(line.find(": "), line.find_first_of(':')) << "module prefix first: " << line;
+    }
+  }
+}
+
+}  // namespace

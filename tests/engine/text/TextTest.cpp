@@ -48,7 +48,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Unknown or malformed tags stay as they are written; stray closings are dropped.
         RunCase{"<u>x</u> <color=nope>y", "<u>x</u> <color=nope>y", {"<u>x</u> <color=nope>y|"}},
         RunCase{"a</b>b<", "ab<", {"ab<|"}},
-        RunCase{"one<br>two", "one\ntwo", {"one\ntwo|"}}));
+        RunCase{"one<br>two", "one\ntwo", {"one\ntwo|"}},
+        // Every line-break convention breaks the line; no control character is left to draw a box.
+        RunCase{"rezoluție?\r\nDa", "rezoluție?\nDa", {"rezoluție?\nDa|"}},
+        RunCase{"a\rb\n\nc", "a\nb\n\nc", {"a\nb\n\nc|"}},
+        RunCase{"a\tb\x01\x1b\x7f\u0085c", "a bc", {"a bc|"}},
+        RunCase{"<b>x\r\n</b>y", "x\ny", {"x\n|b", "y|"}}));
 
 TEST(RichText, ColourValuesAndLinkIds) {
   RichText t = ParseRichText("<color=#00FF0080>g</color><link=\"A\">x</link><link=B>y</link>");
@@ -56,6 +61,7 @@ TEST(RichText, ColourValuesAndLinkIds) {
   EXPECT_EQ(t.runs[0].color, (Color{0, 1, 0, 128.0f / 255.0f}));
   EXPECT_EQ(t.links, (std::vector<std::string>{"A", "B"}));
   EXPECT_EQ(ParseRichText("<b>x</b>", false).PlainText(), "<b>x</b>");
+  EXPECT_EQ(ParseRichText("<b>x</b>\r\n", false).PlainText(), "<b>x</b>\n");
 }
 
 TEST(TextAlignmentNames, ParseOnlyOptionNames) {

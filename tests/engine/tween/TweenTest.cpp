@@ -185,7 +185,7 @@ TEST(Tween, AThrowingCallbackIsLoggedAndTheOtherTweensGoOn) {
   bool bDone = false;
   Tweens::MoveX(b->transform, 5, 0.2f).OnComplete([&] { bDone = true; });
   h.RunFrames(3);
-  EXPECT_TRUE(log.Has(LogLevel::Exception, "Tween callback failed: no such piece"));
+  EXPECT_TRUE(log.Has(LogLevel::Exception, "TWEEN: callback failed: no such piece"));
   EXPECT_TRUE(bDone);
   EXPECT_FLOAT_EQ(b->transform.Position().x, 5);
   EXPECT_EQ(Tweens::Count(), 0u);
@@ -388,7 +388,7 @@ TEST(TweenComponents, PropertyAnimationWithMessagesToAnotherObject) {
   EXPECT_FLOAT_EQ(o->transform.LocalScale().x, 1.5f);
   h.RunFrames(2);
   EXPECT_EQ(bell->rings, 1);
-  EXPECT_TRUE(h.Log().Has(LogLevel::Warning, "No component of \"pop\" takes the message \"nothing here\""));
+  EXPECT_TRUE(h.Log().Has(LogLevel::Warning, "TWEEN: no component of \"pop\" takes the message \"nothing here\""));
 }
 
 }  // namespace

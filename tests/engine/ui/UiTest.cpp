@@ -11,6 +11,9 @@
 #include "engine/scene/Scenes.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Ui.h"
+#include "engine/text/TextLabel.h"
+#include "engine/tween/TweenComponents.h"
+#include "engine/ui/UiImage.h"
 
 using namespace Engine;
 using namespace Engine::Testing;
@@ -280,3 +283,25 @@ TEST_F(Controls, APressCutOffByLostFocusIsNoClick) {
   EXPECT_EQ(clicks, 1);
 }
 }  // namespace
+
+// Fade and Color of a TweenAnimation reach UI images and labels through the colour targets their own
+// modules register.
+TEST(UiTweens, FadeAndColourAnimateImagesAndLabels) {
+  PlayHarness h;
+  auto* image = World::Create("Image");
+  image->Add<UiImage>();
+  auto* fade = image->Add<TweenAnimation>();
+  fade->kind = TweenKind::Fade;
+  fade->alpha = 0;
+  fade->duration = 0.1f;
+  auto* label = World::Create("Label");
+  label->Add<TextLabel>();
+  auto* colour = label->Add<TweenAnimation>();
+  colour->kind = TweenKind::Color;
+  colour->color = Color{1, 0, 0, 1};
+  colour->duration = 0.1f;
+  h.RunFrames(30);
+  EXPECT_FLOAT_EQ(image->Get<UiImage>()->color.a, 0.0f);
+  EXPECT_FLOAT_EQ(label->Get<TextLabel>()->color.g, 0.0f);
+  EXPECT_EQ(h.Log().CountLevel(LogLevel::Warning), 0u) << ::testing::PrintToString(h.Log().Lines(LogLevel::Warning));
+}

@@ -6,11 +6,13 @@
 #include "engine/scene/Loop.h"
 #include "engine/scene/Scenes.h"
 #include "interface/ActionList.h"
+#include "interface/CustomInterfaceButton.h"
 #include "interface/MainInterface.h"
 #include "interface/ParentGate.h"
 #include "interface/navigation/Navigator.h"
 #include "interface/video/MovieConfig.h"
 #include "sound/SoundManager.h"
+#include "visual/Grayscale.h"
 
 using namespace Engine;
 using namespace KivUtils;
@@ -55,6 +57,30 @@ TEST_F(PlayedIntro, GameButtonRecordsTheGameAndOpensItsIntroduction) {
   ASSERT_EQ(voice.size(), 1u);
   EXPECT_EQ(voice[0]->Name(), "c1i2");
   EXPECT_TRUE(Reach("cap1game2"));
+}
+
+TEST_F(PlayedIntro, AGameTheBuildDoesNotHaveIsGrayAndOpensNothing) {
+  auto* missing = World::FindPath("cap1game9")->Get<CustomInterfaceButton>();
+  auto* present = World::FindPath("cap1game2")->Get<CustomInterfaceButton>();
+  ASSERT_TRUE(missing && present);
+  EXPECT_TRUE(missing->GameMissing());
+  EXPECT_FALSE(present->GameMissing());
+  EXPECT_NE(World::FindPath("cap1game9/Normal")->Get<Visual::KIVGrayscale>(), nullptr);
+  EXPECT_EQ(World::FindPath("cap1game2/Normal")->Get<Visual::KIVGrayscale>(), nullptr);
+  h.Tap(ScreenOf(kMissingGameAt));
+  h.RunSeconds(1);
+  EXPECT_EQ(Loads("Intro"), 0u);
+  EXPECT_EQ(GameSettings::Game, "cap1game1") << "nothing recorded for a game that is not there";
+  EXPECT_EQ(Scenes::ActiveName(), "Interface");
+}
+
+TEST_F(PlayedIntro, AnIntroductionWhoseGameIsMissingReturnsToTheMenu) {
+  GameSettings::Intro = "c1i2";
+  GameSettings::Game = "cap1game9";
+  Navigator::getInstance()->LoadLevel("Intro");
+  ASSERT_TRUE(Reach("Intro"));
+  EXPECT_TRUE(Reach("Interface")) << "after the spoken introduction";
+  EXPECT_TRUE(h.Log().Has(LogLevel::Error, "The game cap1game9 cannot be opened; back to the menu."));
 }
 
 TEST_F(PlayedIntro, GameButtonShowsItsPressedLook) {

@@ -101,6 +101,11 @@ std::string interfaceScene() {
          worldButton("cap1game2", kGameAt, R"(, {"type": "CustomInterfaceButton"})",
                      R"({"name": "Normal", "components": [{"type": "SpriteRenderer"}]},
                         {"name": "Over", "active": false, "components": [{"type": "SpriteRenderer"}]})") +
+         "," +
+         // a game button of a game the build does not have
+         worldButton("cap1game9", kMissingGameAt, R"(, {"type": "CustomInterfaceButton"})",
+                     R"({"name": "Normal", "components": [{"type": "SpriteRenderer"}]},
+                        {"name": "Over", "active": false, "components": [{"type": "SpriteRenderer"}]})") +
          "," + worldButton("Site", kSiteAt, R"(, {"type": "SiteButton", "url": "https://www.kiv-app.example/"})") + "," +
          worldButton("Close", kCloseAt, R"(, {"type": "InterfaceCloseButton"})") + "," +
          worldButton("intro", kIntroAt, R"(, {"type": "CapButton"})") + "," +

@@ -16,7 +16,7 @@ inline Engine::Vec2 ScreenOf(Engine::Vec2 world) { return {640 + 72 * world.x, 3
 
 // Where the world buttons of the test home screen sit.
 inline const Engine::Vec2 kSettingsAt{-6, 4}, kCuprinsAt{-3, 4}, kGameAt{0, 0}, kSiteAt{3, -4}, kCloseAt{6, 4},
-    kIntroAt{-6, -4}, kChapterAt{-3, -4};
+    kIntroAt{-6, -4}, kChapterAt{-3, -4}, kMissingGameAt{4, 0};
 
 // A home screen with every overlay, an "Intro" that speaks c1i2, a game scene, a fake video scene
 // that plays nothing and returns to its configuration's target, and the real settings store in a

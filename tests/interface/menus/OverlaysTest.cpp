@@ -61,7 +61,7 @@ TEST_F(Overlays, SettingsPanelStoresVolumesQualityAndModeAndTheyLastAcrossAResta
   h.Tap(ScreenOf(kSettingsAt));
   ASSERT_TRUE(panel->IsShown());
   EXPECT_FALSE(WorldCapture()) << "the menu behind the panel takes no taps";
-  EXPECT_EQ(chooser("Quality")->Options, Platform::QualityLevelNames());
+  EXPECT_EQ(chooser("Quality")->Options, (std::vector<std::string>{"Scăzută", "Medie", "Înaltă"}));
   EXPECT_EQ(chooser("Mode")->Options, (std::vector<std::string>{"din memorie", "din fișier"}));
   EXPECT_FLOAT_EQ(slider("Sfx")->Value(), 0.7f);
   EXPECT_FLOAT_EQ(slider("Music")->Value(), 0.126f);

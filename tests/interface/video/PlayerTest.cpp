@@ -82,7 +82,12 @@ class Player : public ::testing::Test {
 
   // The configuration of a plain video that returns to "Interface".
   static void plain(const std::string& movie, Type type = Type::NORMAL, bool skipable = true) {
-    MovieConfig::Create(movie, "Interface", "Interface", skipable, true, false, false, false, type, false);
+    MovieConfig::Create({.targetMovie = movie,
+                         .targetScene = "Interface",
+                         .prevScene = "Interface",
+                         .skipable = skipable,
+                         .useLoadingScreen = true,
+                         .type = type});
   }
   bool open() {
     Navigator::getInstance()->LoadLevel("VideoPlayer");
@@ -124,7 +129,12 @@ class Player : public ::testing::Test {
 }  // namespace
 
 TEST_F(Player, LogoPlaysFromATemporaryCopyThenOpensInterfaceWithoutTheLoadingScreen) {
-  MovieConfig::Create("logo.mp4", "Interface", "Interface", false, false, false, false, false, Type::FORCED_TEMP_FILE, true);
+  MovieConfig::Create({.targetMovie = "logo.mp4",
+                       .targetScene = "Interface",
+                       .prevScene = "Interface",
+                       .skipable = false,
+                       .type = Type::FORCED_TEMP_FILE,
+                       .hideBackButton = true});
   ASSERT_TRUE(open());
   ASSERT_TRUE(playing());
   EXPECT_EQ(fs::path(video()->Path()), fs::absolute(tempCopy()));
@@ -174,7 +184,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Source>& i) { return std::string(i.param.name); });
 
 TEST_F(Player, SkipAndBackLoadTheConfiguredScenes) {
-  MovieConfig::Create("lesson1.mp4", "Interface_Capitol", "Interface", true, true, false, false, false, Type::NORMAL, false);
+  MovieConfig::Create({.targetMovie = "lesson1.mp4",
+                       .targetScene = "Interface_Capitol",
+                       .prevScene = "Interface",
+                       .useLoadingScreen = true});
   ASSERT_TRUE(open());
   ASSERT_TRUE(playing());
   EXPECT_TRUE(shown("Back"));
@@ -186,7 +199,10 @@ TEST_F(Player, SkipAndBackLoadTheConfiguredScenes) {
   ASSERT_TRUE(reach("Interface_Capitol"));
   EXPECT_EQ(loads("Interface_Capitol"), 1u) << "skip and nothing else";
 
-  MovieConfig::Create("lesson1.mp4", "Interface_Capitol", "Interface", true, true, false, false, false, Type::NORMAL, false);
+  MovieConfig::Create({.targetMovie = "lesson1.mp4",
+                       .targetScene = "Interface_Capitol",
+                       .prevScene = "Interface",
+                       .useLoadingScreen = true});
   ASSERT_TRUE(open());
   ASSERT_TRUE(playing());
   click("Back");
@@ -205,7 +221,11 @@ class PlayerChapter : public Player {
                             InterfaceAction(ActionType::MOVIE, "lesson2", ActionSubType::PART)});
     ActionList::currentChapterIndex() = 0;
     ActionList::currentChapter()->currentIndex = 2;
-    MovieConfig::Create("c1o1g.mp4", "Interface_Capitol", "", true, true, false, true, true, Type::NORMAL, false);
+    MovieConfig::Create({.targetMovie = "c1o1g.mp4",
+                         .targetScene = "Interface_Capitol",
+                         .useLoadingScreen = true,
+                         .showRestartAndContinue = true,
+                         .useActionListForNavigation = true});
   }
 };
 
@@ -254,7 +274,11 @@ TEST_F(Player, ContinueAfterAnOutcomeFilmPlaysTheNextGame) {
                           InterfaceAction(ActionType::GAME, "cap1game2", ActionSubType::NONE)});
   ActionList::currentChapterIndex() = 0;
   ActionList::currentChapter()->currentIndex = 2;
-  MovieConfig::Create("c1o1g.mp4", "Interface_Capitol", "", true, true, false, true, true, Type::NORMAL, false);
+  MovieConfig::Create({.targetMovie = "c1o1g.mp4",
+                       .targetScene = "Interface_Capitol",
+                       .useLoadingScreen = true,
+                       .showRestartAndContinue = true,
+                       .useActionListForNavigation = true});
   ASSERT_TRUE(open());
   ASSERT_TRUE(finished());
   h.RunFrames(10);
@@ -289,7 +313,10 @@ struct Broken {
 class PlayerBroken : public Player, public testing::WithParamInterface<Broken> {};
 
 TEST_P(PlayerBroken, LeavesThePlayerWithAClearError) {
-  MovieConfig::Create(GetParam().movie, "Interface_Capitol", "Interface", true, true, false, false, false, Type::NORMAL, false);
+  MovieConfig::Create({.targetMovie = GetParam().movie,
+                       .targetScene = "Interface_Capitol",
+                       .prevScene = "Interface",
+                       .useLoadingScreen = true});
   Navigator::getInstance()->LoadLevel("VideoPlayer");
   ASSERT_TRUE(reach(GetParam().lands));
   EXPECT_EQ(loads("VideoPlayer"), 1u);
@@ -383,7 +410,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<KeyCase>& i) { return std::string(i.param.name); });
 
 TEST_F(Player, StopThenPlayLoadsTheVideoAgainFromTheStart) {
-  MovieConfig::Create("long.mp4", "Interface", "Interface", true, true, true, false, false, Type::NORMAL, false);
+  MovieConfig::Create({.targetMovie = "long.mp4",
+                       .targetScene = "Interface",
+                       .prevScene = "Interface",
+                       .useLoadingScreen = true,
+                       .showControlUI = true});
   ASSERT_TRUE(open());
   ASSERT_TRUE(playing());
   h.RunSeconds(1);
@@ -400,7 +431,11 @@ TEST_F(Player, StopThenPlayLoadsTheVideoAgainFromTheStart) {
 }
 
 TEST_F(Player, DraggingTheSeekBarPausesSeeksAndPlaysOn) {
-  MovieConfig::Create("long.mp4", "Interface", "Interface", true, true, true, false, false, Type::NORMAL, false);
+  MovieConfig::Create({.targetMovie = "long.mp4",
+                       .targetScene = "Interface",
+                       .prevScene = "Interface",
+                       .useLoadingScreen = true,
+                       .showControlUI = true});
   ASSERT_TRUE(open());
   ASSERT_TRUE(playing());
   SceneObject* bar = World::FindPath("ControlsCanvas/ButtonFrame/SeekBar");
@@ -440,7 +475,11 @@ TEST_F(Player, VolumeSliderSetsAndSavesTheMovieVolume) {
 }
 
 TEST_F(Player, ControlsHideAfterFourSecondsAndReturnWithThePointer) {
-  MovieConfig::Create("long.mp4", "Interface", "Interface", true, true, true, false, false, Type::NORMAL, false);
+  MovieConfig::Create({.targetMovie = "long.mp4",
+                       .targetScene = "Interface",
+                       .prevScene = "Interface",
+                       .useLoadingScreen = true,
+                       .showControlUI = true});
   ASSERT_TRUE(open());
   ASSERT_TRUE(playing());
   player()->Pause();  // the film is shorter than the wait

@@ -1,0 +1,22 @@
+#include "sound/GameSounds.h"
+
+namespace KivUtils::Sound {
+
+void GameSounds::SetUpSounds() {
+  SoundManager::reset();
+  _sManager = SoundManager::getInstance();
+  _soundClips = _sManager->addSounds(_clips, SoundManager::VOICE);
+  _goodFXSoundclip = _sManager->addSound(_goodFXClip, SoundManager::SFX);
+  _endGameFXSoundclip = _sManager->addSound(_endGameFXClip, SoundManager::SFX);
+  _badFXSoundclip = _sManager->addSound(_badFXClip, SoundManager::SFX);
+}
+
+std::shared_ptr<SoundClip> GameSounds::AddEffect(const std::shared_ptr<Engine::AudioClip>& clip) {
+  return _sManager ? _sManager->addSound(clip, SoundManager::SFX) : nullptr;
+}
+
+void GameSounds::PlaySound(const std::shared_ptr<SoundClip>& clip) const {
+  if (_sManager && clip && clip->Clip()) _sManager->Play(clip);
+}
+
+}  // namespace KivUtils::Sound
