@@ -9,6 +9,7 @@
 #include "games/animal_homes/AnimalHomes.h"
 #include "games/catch_the_eggs/No_Pagadi.h"
 #include "games/feed_the_animals/FeedTheAnimals.h"
+#include "games/floating_baloons/FloatingBaloons.h"
 #include "games/rotating_around_number/RotatingAroundNumber.h"
 #include "sound/SoundManager.h"
 
@@ -29,6 +30,8 @@ TEST(GameBase, AGameWithoutItsSceneObjectsSetsUpItsSoundsAndThrowsAConfiguration
       {"AnimalHomes", [](SceneObject& o) { o.Add<AnimalHomes>(); }, "AnimalHomes needs its animals and as many homes!"},
       {"RotatingAroundNumber", [](SceneObject& o) { o.Add<RotatingAroundNumber>(); },
        "RotatingAroundNumber needs its groups, each with a RotationCopntroller."},
+      {"FloatingBaloons", [](SceneObject& o) { o.Add<FloatingBaloons>(); },
+       "FloatingBaloons needs its faces, spawn points and balloon template."},
       {"No_Pagadi", [](SceneObject& o) { o.Add<No_Pagadi>(); }, "No_Pagadi needs its lanes, its basket and the egg template."},
   };
   for (const Case& c : cases) {

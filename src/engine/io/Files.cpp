@@ -85,19 +85,36 @@ struct AsyncRead::State {
   std::atomic<bool> done{false};
   bool ok = false;
   std::string bytes;
+  std::shared_ptr<void> result;
+  std::string error;
 };
 
 AsyncRead::AsyncRead(fs::path p) : path_(std::move(p)), state_(std::make_shared<State>()) {}
 AsyncRead::~AsyncRead() = default;
 
 std::shared_ptr<AsyncRead> AsyncRead::Start(fs::path path, std::function<void(const AsyncRead&)> onDone) {
+  return Start(std::move(path), nullptr, std::move(onDone));
+}
+
+std::shared_ptr<AsyncRead> AsyncRead::Start(fs::path path, WorkerStep step, std::function<void(const AsyncRead&)> onDone) {
   auto op = std::make_shared<AsyncRead>(std::move(path));
   Jobs::Run(
-      [op] {
+      [op, step = std::move(step)] {
         auto bytes = Files::Read(op->path_);
-        op->state_->ok = bytes.has_value();
-        if (bytes) op->state_->bytes = std::move(*bytes);
-        op->state_->done.store(true, std::memory_order_release);
+        State& st = *op->state_;
+        st.ok = bytes.has_value();
+        if (!bytes) st.error = std::string("cannot read ") + op->path_.string();
+        if (bytes && step) {
+          try {
+            st.result = step(*bytes, st.error);
+          } catch (const std::exception& e) {
+            st.error = e.what();
+          }
+          st.ok = st.result != nullptr;
+        } else if (bytes) {
+          st.bytes = std::move(*bytes);
+        }
+        st.done.store(true, std::memory_order_release);
       },
       onDone ? std::function<void()>([op, onDone = std::move(onDone)] { onDone(*op); }) : nullptr);
   return op;
@@ -106,5 +123,7 @@ std::shared_ptr<AsyncRead> AsyncRead::Start(fs::path path, std::function<void(co
 bool AsyncRead::IsDone() const { return state_->done.load(std::memory_order_acquire); }
 bool AsyncRead::Succeeded() const { return IsDone() && state_->ok; }
 const std::string& AsyncRead::Bytes() const { return state_->bytes; }
+const std::shared_ptr<void>& AsyncRead::Result() const { return state_->result; }
+const std::string& AsyncRead::Error() const { return state_->error; }
 
 }  // namespace Engine

@@ -21,14 +21,22 @@ class Files {
 };
 
 // A read on a worker thread; poll IsDone on the main thread, or give a callback that the
-// main loop calls once the bytes are there.
+// main loop calls once the bytes are there. A worker step runs on the same thread right after a
+// successful read (to decode, say) and its result is there with the bytes; a step that returns
+// null makes the read fail, with the step's error text.
 class AsyncRead {
  public:
+  using WorkerStep = std::function<std::shared_ptr<void>(const std::string& bytes, std::string& error)>;
   static std::shared_ptr<AsyncRead> Start(std::filesystem::path path,
                                           std::function<void(const AsyncRead&)> onDone = nullptr);
+  // The bytes are let go once the step has run: the result is what is kept.
+  static std::shared_ptr<AsyncRead> Start(std::filesystem::path path, WorkerStep step,
+                                          std::function<void(const AsyncRead&)> onDone);
   bool IsDone() const;
   bool Succeeded() const;         // valid once done
   const std::string& Bytes() const;  // valid once done
+  const std::shared_ptr<void>& Result() const;  // the worker step's result, once done
+  const std::string& Error() const;             // why it failed, once done
   const std::filesystem::path& Path() const { return path_; }
 
   struct State;

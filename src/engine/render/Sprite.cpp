@@ -1,7 +1,12 @@
 #include "engine/render/Sprite.h"
 
+#include <SDL.h>
+#include <SDL_image.h>
+
 #include <mutex>
 
+#include "engine/events/MainThreadQueue.h"
+#include "engine/io/Files.h"
 #include "engine/io/Paths.h"
 #include "engine/render/AssetFiles.h"
 #include "engine/log/Log.h"
@@ -115,7 +120,81 @@ std::shared_ptr<Sprite> loadSprite(const std::string& path) {
   return s;
 }
 
+// A picture decoded on a worker thread, waiting for the main thread to take it.
+struct DecodedPicture {
+  SDL_Surface* surface = nullptr;
+  Json info;
+  ~DecodedPicture() {
+    if (surface) SDL_FreeSurface(surface);
+  }
+};
+
 }  // namespace
+
+std::shared_ptr<AsyncRead> Sprite::LoadAsync(const std::string& resourcePath, LoadDone onDone) {
+  auto later = [&onDone](std::shared_ptr<Sprite> s, std::string error) {
+    MainThreadQueue::Post([onDone, s = std::move(s), error = std::move(error)] { onDone(s, error); });
+  };
+  if (spriteIndex().Find(resourcePath)) {
+    auto s = loadSprite(resourcePath);
+    later(s, s ? "" : "no such sprite in its atlas");
+    return nullptr;
+  }
+  std::optional<std::filesystem::path> file;
+  for (const char* ext : {".png", ".jpg", ".jpeg", ".webp"}) {
+    file = AssetFile(resourcePath, ext);
+    if (file && std::filesystem::exists(*file)) break;
+    file.reset();
+  }
+  if (!file) {
+    later(nullptr, "no picture file");
+    return nullptr;
+  }
+  // Decoders are set up here, once, not on the workers.
+  static const bool decoders = IMG_Init(IMG_INIT_JPG | IMG_INIT_PNG | IMG_INIT_WEBP) != 0;
+  (void)decoders;
+  std::optional<std::filesystem::path> infoFile = AssetFile(resourcePath, ".sprite.json");
+  auto step = [infoFile](const std::string& bytes, std::string& error) -> std::shared_ptr<void> {
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SDL_Surface* s = rw ? IMG_Load_RW(rw, 1) : nullptr;
+    if (!s) {
+      error = IMG_GetError();
+      return nullptr;
+    }
+    if (s->format->format != SDL_PIXELFORMAT_RGBA32) {
+      SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+      SDL_FreeSurface(s);
+      s = c;
+      if (!s) {
+        error = SDL_GetError();
+        return nullptr;
+      }
+    }
+    auto d = std::make_shared<DecodedPicture>();
+    d->surface = s;
+    if (infoFile)
+      if (auto text = Files::Read(*infoFile)) d->info = Json::parse(*text, nullptr, false);
+    return d;
+  };
+  std::string name = resourcePath.substr(resourcePath.rfind('/') == std::string::npos ? 0 : resourcePath.rfind('/') + 1);
+  return AsyncRead::Start(*file, step, [onDone, name, source = *file](const AsyncRead& op) {
+    if (!op.Succeeded()) {
+      onDone(nullptr, op.Error());
+      return;
+    }
+    auto* d = static_cast<DecodedPicture*>(op.Result().get());
+    auto tex = Texture::FromSurface(d->surface, source);
+    d->surface = nullptr;
+    if (!tex) {
+      onDone(nullptr, "cannot take the decoded pixels");
+      return;
+    }
+    auto s = Sprite::Create(tex, {0, 0, static_cast<float>(tex->Width()), static_cast<float>(tex->Height())});
+    s->name = name;
+    if (!d->info.is_discarded()) applySpriteInfo(*s, d->info);
+    onDone(s, "");
+  });
+}
 
 std::shared_ptr<SpriteAtlas> SpriteAtlas::Load(const std::string& resourcePath) {
   auto j = ReadAssetJson(resourcePath, ".atlas.json", "RENDER");

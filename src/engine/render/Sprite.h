@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -9,6 +10,8 @@
 #include "engine/render/Texture.h"
 
 namespace Engine {
+
+class AsyncRead;
 
 // Edges of a nine-slice sprite in pixels: corners keep their size, edges and middle stretch.
 struct SpriteBorder {
@@ -31,6 +34,11 @@ class Sprite {
 
   static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture> texture, Rect rect, Vec2 pivot = {0.5f, 0.5f},
                                         float pixelsPerUnit = 100, std::string name = {});
+  // Loads the loose picture of a resource path with the file read and decoded on a worker
+  // thread; onDone runs on the main thread with the sprite, or null and the reason. A sprite packed
+  // in an atlas is taken from the atlas. The sprite is not cached by Resources: dropping it frees it.
+  using LoadDone = std::function<void(std::shared_ptr<Sprite> sprite, const std::string& error)>;
+  static std::shared_ptr<AsyncRead> LoadAsync(const std::string& resourcePath, LoadDone onDone);
   // Size in world units.
   Vec2 Size() const { return {rect.width / pixelsPerUnit, rect.height / pixelsPerUnit}; }
   // Texture coordinates 0…1 of the rect (u0, v0 top-left; u1, v1 bottom-right).

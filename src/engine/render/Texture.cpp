@@ -72,9 +72,7 @@ std::shared_ptr<Texture> Texture::FromFile(const std::filesystem::path& path, st
     if (error) *error = IMG_GetError();
     return nullptr;
   }
-  auto t = FromSurface(s);
-  if (t) t->source_ = path;
-  return t;
+  return FromSurface(s, path);
 }
 
 bool Texture::ensureSurface() {
@@ -117,10 +115,11 @@ std::shared_ptr<Texture> Texture::FromImage(const Image& image) {
   return FromSurface(s);
 }
 
-std::shared_ptr<Texture> Texture::FromSurface(SDL_Surface* surface) {
+std::shared_ptr<Texture> Texture::FromSurface(SDL_Surface* surface, std::filesystem::path source) {
   surface = toRgba(surface);
   if (!surface) return nullptr;
   std::shared_ptr<Texture> t(new Texture());
+  t->source_ = std::move(source);
   t->surface_ = surface;
   t->width_ = surface->w;
   t->height_ = surface->h;

@@ -39,8 +39,9 @@ class Texture {
   // Decodes PNG, JPG or WEBP; null (with the reason in error) when it cannot.
   static std::shared_ptr<Texture> FromFile(const std::filesystem::path& path, std::string* error = nullptr);
   static std::shared_ptr<Texture> FromImage(const Image& image);
-  // Takes the surface over (any format; kept as RGBA).
-  static std::shared_ptr<Texture> FromSurface(SDL_Surface* surface);
+  // Takes the surface over (any format; kept as RGBA). With the file it was decoded from, it lets
+  // its pixels go like a picture from FromFile.
+  static std::shared_ptr<Texture> FromSurface(SDL_Surface* surface, std::filesystem::path source = {});
 
   int Width() const { return width_; }
   int Height() const { return height_; }

@@ -42,6 +42,15 @@ void Resources::provideErased(std::type_index type, const std::string& path, std
   c.items[std::make_pair(type, path)] = std::move(value);
 }
 
+void Resources::unloadErased(std::type_index type, const std::string& path) {
+  Cache& c = cache();
+  std::lock_guard lock(c.mutex);
+  auto it = c.items.find(std::make_pair(type, path));
+  if (it == c.items.end()) return;
+  c.paths.erase(it->second.get());
+  c.items.erase(it);
+}
+
 void Resources::Clear() {
   Cache& c = cache();
   std::lock_guard lock(c.mutex);

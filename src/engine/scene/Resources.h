@@ -41,6 +41,13 @@ class Resources {
     provideErased(std::type_index(typeid(T)), std::string(path), std::move(value));
   }
 
+  // Forgets the cached resource of that path: it is freed once its last user lets it go, and the
+  // next Load reads it again.
+  template <typename T>
+  static void Unload(std::string_view path) {
+    unloadErased(std::type_index(typeid(T)), std::string(path));
+  }
+
   static void Clear();
   static void ClearLoaders();
 
@@ -49,6 +56,7 @@ class Resources {
   static std::unordered_map<std::type_index, ErasedLoader>& loaders();
   static std::shared_ptr<void> loadErased(std::type_index type, const std::string& path);
   static void provideErased(std::type_index type, const std::string& path, std::shared_ptr<void> value);
+  static void unloadErased(std::type_index type, const std::string& path);
 };
 
 // Resource fields: the resource path as text; a missing resource warns and leaves the field empty.

@@ -1,6 +1,7 @@
 #include "games/floating_baloons/FloatingBaloons.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "engine/core/Transform.h"
 #include "engine/log/Log.h"
@@ -51,19 +52,13 @@ std::vector<SceneObject*> FloatingBaloons::Baloons() const {
 }
 
 void FloatingBaloons::OnStart() {
-  SoundManager::reset();
-  _sManager = SoundManager::getInstance();
-  _soundClips = _sManager->addSounds(_clips, SoundManager::VOICE);
-  _goodFXSoundclip = _sManager->addSound(_goodFXClip, SoundManager::SFX);
-  _good2FXSoundclip = _sManager->addSound(_good2FXClip, SoundManager::SFX);
-  _endGameFXSoundclip = _sManager->addSound(_endGameFXClip, SoundManager::SFX);
-  _popFXSoundclip = _sManager->addSound(_popFXClip, SoundManager::SFX);
+  SetUpSounds();
+  _good2FXSoundclip = AddEffect(_good2FXClip);
+  _popFXSoundclip = AddEffect(_popFXClip);
 
   ObjectSequence* faces = askedFace.Get();
-  if (!faces || faces->children.empty() || spawnPoints.empty() || !baloonTemplate) {
-    Engine::Log::Error("FloatingBaloons needs its faces, spawn points and balloon template.");
-    return;
-  }
+  if (!faces || faces->children.empty() || spawnPoints.empty() || !baloonTemplate)
+    throw std::logic_error("FloatingBaloons needs its faces, spawn points and balloon template.");
   rndFace.emplace(faces->children, true);
   rndBaloonFace.emplace(faces->children, true);
   rndBaloonColor.emplace(faces->children, true);
@@ -134,7 +129,7 @@ void FloatingBaloons::BaloonClicked(SceneObject* target, MouseEventType type) {
 }
 
 void FloatingBaloons::rightBaloon(SceneObject* baloon) {
-  playSfx(_goodFXSoundclip);
+  PlaySound(_goodFXSoundclip);
   if (goodEffect) {
     if (SceneObject* fx = Engine::Spawn(*goodEffect, baloon->transform.Position())) fx->transform.SetEulerAngles({});
   }
@@ -170,7 +165,7 @@ void FloatingBaloons::changeFace() {
   if (bigGoodEffect) {
     if (SceneObject* fx = Engine::Spawn(*bigGoodEffect, faces->transform().Position())) fx->transform.SetEulerAngles({});
   }
-  playSfx(_good2FXSoundclip);
+  PlaySound(_good2FXSoundclip);
   Engine::Handle<FloatingBaloons> self(this);
   Tweens::Scale(faces->transform(), 0, kFaceChangeTime).SetEase(Ease::InOutQuad).OnComplete([self] {
     FloatingBaloons* game = self.Get();
@@ -191,7 +186,7 @@ void FloatingBaloons::changeFace() {
 
 void FloatingBaloons::wrongBaloon(SceneObject* baloon) {
   Engine::Log::Info("Bad click!");
-  playSfx(_popFXSoundclip);
+  PlaySound(_popFXSoundclip);
   const ObjectSequence* colors = ColorsOf(*baloon);
   const std::size_t color = colors ? colors->CurrentChildIndex() : 0;
   if (color < baloonPopEffects.size() && baloonPopEffects[color]) {
@@ -210,7 +205,7 @@ void FloatingBaloons::EndGame() {
   StopRoutine(spawnBaloonRoutine);
   for (const auto& b : spawnBaloonList)
     if (SceneObject* o = b.Get()) Tweens::Kill(o);
-  playSfx(_endGameFXSoundclip);
+  PlaySound(_endGameFXSoundclip);
   SceneObject* fx = endGameEffect ? Engine::Spawn(*endGameEffect, Vec3{}) : nullptr;
   auto* done = fx ? fx->Get<ParticleSystemEvent>() : nullptr;
   if (!done) {
@@ -232,6 +227,3 @@ void FloatingBaloons::removeFromList(const SceneObject* baloon) {
   std::erase_if(spawnBaloonList, [baloon](const Engine::Handle<SceneObject>& h) { return !h || h.Get() == baloon; });
 }
 
-void FloatingBaloons::playSfx(const std::shared_ptr<KivUtils::Sound::SoundClip>& clip) const {
-  if (_sManager && clip && clip->Clip()) _sManager->Play(clip);
-}

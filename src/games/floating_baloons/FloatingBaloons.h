@@ -13,8 +13,7 @@
 #include "events/MouseEventType.h"
 #include "events/ParticleSystemEvent.h"
 #include "game_util/Randomizer.h"
-#include "sound/SoundClip.h"
-#include "sound/SoundManager.h"
+#include "sound/GameSounds.h"
 #include "visual/ObjectSequence.h"
 
 // A recognition game: a face is shown at the top and balloons rise from the bottom, each with a
@@ -24,14 +23,11 @@
 //
 // A balloon (baloonTemplate) has its colours as an ObjectSequence on child 0 and its faces, indexed
 // like the children of askedFace, as an ObjectSequence on child 1.
-class FloatingBaloons : public CustomMainGameScript {
+class FloatingBaloons : public CustomMainGameScript, public KivUtils::Sound::GameSounds {
  public:
   using ObjectSequence = KivUtils::Visual::ObjectSequence;
 
-  std::vector<std::shared_ptr<Engine::AudioClip>> _clips;  // voice lines, registered only
-  std::shared_ptr<Engine::AudioClip> _goodFXClip;
   std::shared_ptr<Engine::AudioClip> _good2FXClip;
-  std::shared_ptr<Engine::AudioClip> _endGameFXClip;
   std::shared_ptr<Engine::AudioClip> _popFXClip;
   Engine::TemplateRef goodEffect;     // ParticleSystemCleaner templates
   Engine::TemplateRef bigGoodEffect;
@@ -48,10 +44,8 @@ class FloatingBaloons : public CustomMainGameScript {
   int baloonsToPopPerFace = 5;
 
   static void Describe(Engine::Fields<FloatingBaloons>& f) {
-    f.Inherit<CustomMainGameScript>();
-    f("_clips", &FloatingBaloons::_clips)("_goodFXClip", &FloatingBaloons::_goodFXClip)(
-        "_good2FXClip", &FloatingBaloons::_good2FXClip)("_endGameFXClip", &FloatingBaloons::_endGameFXClip)(
-        "_popFXClip", &FloatingBaloons::_popFXClip)("goodEffect", &FloatingBaloons::goodEffect)(
+    f.Inherit<CustomMainGameScript>().Inherit<KivUtils::Sound::GameSounds>();
+    f("_good2FXClip", &FloatingBaloons::_good2FXClip)("_popFXClip", &FloatingBaloons::_popFXClip)("goodEffect", &FloatingBaloons::goodEffect)(
         "bigGoodEffect", &FloatingBaloons::bigGoodEffect)("endGameEffect", &FloatingBaloons::endGameEffect)(
         "spawnPoints", &FloatingBaloons::spawnPoints)("askedFace", &FloatingBaloons::askedFace)(
         "baloonTemplate", &FloatingBaloons::baloonTemplate)("baloonPopEffects", &FloatingBaloons::baloonPopEffects)(
@@ -88,7 +82,6 @@ class FloatingBaloons : public CustomMainGameScript {
   void flownAway(Engine::Handle<Engine::SceneObject> baloon, int face);
   void changeFace();
   void removeFromList(const Engine::SceneObject* baloon);
-  void playSfx(const std::shared_ptr<KivUtils::Sound::SoundClip>& clip) const;
 
   bool canClick = false;
   bool changing = false;  // the face is being swapped
@@ -104,10 +97,6 @@ class FloatingBaloons : public CustomMainGameScript {
   std::vector<Engine::Handle<Engine::SceneObject>> spawnBaloonList;
   int orderInLayer = 1;
 
-  std::shared_ptr<KivUtils::Sound::SoundManager> _sManager;
-  std::vector<std::shared_ptr<KivUtils::Sound::SoundClip>> _soundClips;
-  std::shared_ptr<KivUtils::Sound::SoundClip> _goodFXSoundclip;
   std::shared_ptr<KivUtils::Sound::SoundClip> _good2FXSoundclip;
-  std::shared_ptr<KivUtils::Sound::SoundClip> _endGameFXSoundclip;
   std::shared_ptr<KivUtils::Sound::SoundClip> _popFXSoundclip;
 };
