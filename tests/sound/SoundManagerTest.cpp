@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "PlayHarness.h"
+#include "ThrownMessage.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/MixerGroup.h"
 #include "engine/core/World.h"
@@ -392,6 +393,108 @@ TEST_F(SoundManagerTest, PausedPlaylistDoesNotAdvance) {
   h.RunSeconds(1.0);
   EXPECT_EQ(list->currentSoundIndex(), 0);
   EXPECT_EQ(Engine::Audio::Trace().size(), 1u);
+}
+
+
+std::vector<std::string> playedClips() {
+  std::vector<std::string> played;
+  for (const auto& r : Engine::Audio::Trace()) played.push_back(r.clip);
+  return played;
+}
+
+struct GotoCase {
+  int index;
+  std::string error;                 // empty: the jump is taken
+  std::vector<std::string> played;   // clips started, in order, after a second of play
+};
+
+class PlaylistGoto : public SoundManagerTest, public ::testing::WithParamInterface<GotoCase> {};
+
+TEST_P(PlaylistGoto, JumpsOrRefusesOutsideTheClips) {
+  auto list = sm()->createPlaylist(sm()->addSounds({clip("a", 0.2), clip("b", 0.2), clip("c", 0.2)}, "VOICE"));
+  int jumps = 0, completes = 0;
+  list->PlaylistJump.Subscribe([&](SoundPlaylist&) { ++jumps; });
+  list->PlaylistComplete.Subscribe([&](SoundPlaylist&) { ++completes; });
+  list->Play();
+  EXPECT_EQ(Engine::Testing::ThrownMessage([&] { list->stopAndGoto(GetParam().index); }), GetParam().error);
+  h.RunSeconds(1.0);
+  EXPECT_EQ(playedClips(), GetParam().played);
+  EXPECT_EQ(completes, 1) << "the list runs to its end from wherever it stands";
+  EXPECT_EQ(list->currentSoundIndex(), 2);
+  // A jump raises PlaylistJump, and so does every move to the next clip.
+  EXPECT_EQ(jumps, static_cast<int>(GetParam().played.size()) - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlaylistGoto,
+    ::testing::Values(GotoCase{2, "", {"a", "c"}}, GotoCase{0, "", {"a", "a", "b", "c"}},
+                      GotoCase{1, "", {"a", "b", "c"}},
+                      GotoCase{3, "Index 3 is out of range. Max index is: 2", {"a", "b", "c"}},
+                      GotoCase{-1, "Index -1 is out of range. Max index is: 2", {"a", "b", "c"}}));
+
+TEST_F(SoundManagerTest, EmptyPlaylistRefusesEveryJump) {
+  auto list = sm()->createPlaylist({});
+  EXPECT_EQ(Engine::Testing::ThrownMessage([&] { list->stopAndGoto(0); }), "Index 0 is out of range. Max index is: -1");
+  EXPECT_EQ(list->totalLength(), 0.0f);
+}
+
+struct PauseCase {
+  bool pauseCurrent, unPauseCurrent;
+  bool clipHeldWhilePaused;  // the clip stands still while the list is paused
+  std::vector<std::string> played;
+};
+
+class PlaylistPause : public SoundManagerTest, public ::testing::WithParamInterface<PauseCase> {};
+
+TEST_P(PlaylistPause, PausedListNeverAdvancesAndGoesOnWhenUnpaused) {
+  auto list = sm()->createPlaylist(sm()->addSounds({clip("a", 0.3), clip("b", 0.3)}, "VOICE"));
+  list->Play();
+  h.RunSeconds(0.1);
+  list->PausePlaylist(GetParam().pauseCurrent);
+  EXPECT_FALSE(list->isPlaying());
+  h.RunSeconds(0.5);
+  EXPECT_EQ(list->currentSoundIndex(), 0) << "a clip that ends while paused does not advance the list";
+  EXPECT_FALSE(list->CurrentSound()->isPlaying());
+  if (GetParam().clipHeldWhilePaused) {
+    EXPECT_NEAR(list->CurrentSound()->Position(), 0.1, 0.05);
+  }
+  list->UnPausePlayList(GetParam().unPauseCurrent);
+  EXPECT_TRUE(list->isPlaying());
+  h.RunSeconds(1.0);
+  EXPECT_EQ(playedClips(), GetParam().played);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlaylistPause,
+    ::testing::Values(
+        // Paused with its clip, resumed with it: the clip finishes and the list moves on.
+        PauseCase{true, true, true, {"a", "b"}},
+        // The clip was left playing and has ended: the list stays on it.
+        PauseCase{false, false, false, {"a"}},
+        // Paused with its clip but resumed without it: nothing is left to finish.
+        PauseCase{true, false, true, {"a"}}));
+
+TEST_F(SoundManagerTest, StopEndsTheListAndStopCurrentKeepsItsPlace) {
+  struct Case {
+    bool whole;
+  };
+  for (Case c : {Case{true}, Case{false}}) {
+    SCOPED_TRACE(c.whole ? "Stop" : "StopCurrent");
+    Engine::Audio::Reset();
+    auto list = sm()->createPlaylist(sm()->addSounds({clip("a", 0.3), clip("b", 0.3)}, "VOICE"));
+    int events = 0;
+    list->PlaylistJump.Subscribe([&](SoundPlaylist&) { ++events; });
+    list->PlaylistComplete.Subscribe([&](SoundPlaylist&) { ++events; });
+    list->Play();
+    h.RunSeconds(0.1);
+    c.whole ? list->Stop() : list->StopCurrent();
+    h.RunSeconds(1.0);
+    EXPECT_FALSE(list->isPlaying());
+    EXPECT_FALSE(list->CurrentSound()->isPlaying());
+    EXPECT_EQ(events, 0) << "a stopped clip raises nothing";
+    EXPECT_EQ(list->currentSoundIndex(), 0);
+    EXPECT_EQ(playedClips(), std::vector<std::string>{"a"});
+  }
 }
 
 }  // namespace

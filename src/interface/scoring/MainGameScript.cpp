@@ -16,7 +16,16 @@ void MainGameScript::die(int state) {
     return;
   }
   gameIsDead = true;
+  EndChapterGame(state);
+}
 
+bool MainGameScript::PlayedFromChapter() {
+  ActionList* list = ActionList::currentChapter();
+  const InterfaceAction* action = list ? list->CurrentAction() : nullptr;
+  return action && action->type == ActionType::GAME && action->target == Engine::Scenes::ActiveName();
+}
+
+void MainGameScript::EndChapterGame(int state) {
   // The scene is named "cap" + chapter + "game" + game number.
   std::string name = Engine::Scenes::ActiveName();
   if (name.rfind("cap", 0) == 0) name.erase(0, 3);
