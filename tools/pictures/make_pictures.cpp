@@ -1,8 +1,9 @@
 // Content build step for pictures: rasterises the vector sources named in the manifest with
 // rsvg-convert, packs them into atlases, writes loose pictures and a contact sheet.
 //   kiv_make_pictures --manifest FILE --svg DIR --twemoji DIR --work DIR --out ASSETS --sheet PNG
-// Manifest lines: <resource path> <source> <size> <atlas|-> [ppu=N] [pivot=x,y] [border=l,b,r,t]
-//   source: twemoji:<code points> (Twemoji file name) or svg:<name> (our recipes); size: N or WxH.
+// Manifest lines: <resource path> <source> <size> <atlas|-> [ppu=N] [pivot=x,y] [border=l,b,r,t] [fill=RRGGBB]
+//   source: twemoji:<code points> (Twemoji file name) or svg:<name> (our recipes); size: N or WxH;
+//   fill: every pixel takes that colour and keeps its opacity (a silhouette of the picture).
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
@@ -33,6 +34,8 @@ struct Entry {
   float ppu = 100;
   float pivot[2] = {0.5f, 0.5f};
   float border[4] = {0, 0, 0, 0};
+  bool fill = false;
+  unsigned char fillRgb[3] = {0, 0, 0};
   fs::path svg, raster;
   SDL_Surface* image = nullptr;
   int x = 0, y = 0;
@@ -70,6 +73,14 @@ std::vector<Entry> readManifest(const fs::path& file, const fs::path& svgDir, co
       else if (opt.rfind("pivot=", 0) == 0) std::sscanf(opt.c_str() + 6, "%f,%f", &e.pivot[0], &e.pivot[1]);
       else if (opt.rfind("border=", 0) == 0)
         std::sscanf(opt.c_str() + 7, "%f,%f,%f,%f", &e.border[0], &e.border[1], &e.border[2], &e.border[3]);
+      else if (opt.rfind("fill=", 0) == 0) {
+        unsigned rgb = 0;
+        if (opt.size() != 11 || std::sscanf(opt.c_str() + 5, "%6x", &rgb) != 1) fail(where + ": fill wants RRGGBB, not \"" + opt + "\"");
+        e.fill = true;
+        e.fillRgb[0] = static_cast<unsigned char>(rgb >> 16);
+        e.fillRgb[1] = static_cast<unsigned char>(rgb >> 8);
+        e.fillRgb[2] = static_cast<unsigned char>(rgb);
+      }
       else fail(where + ": unknown option \"" + opt + "\"");
     }
     if (e.source.rfind("twemoji:", 0) == 0) e.svg = twemojiDir / (e.source.substr(8) + ".svg");
@@ -90,6 +101,16 @@ int run(const std::vector<std::string>& args) {
   pid_t pid;
   if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
   return pid;
+}
+
+// The picture's shape in one colour; its edges keep their soft opacity.
+void fillShape(Entry& e) {
+  SDL_LockSurface(e.image);
+  for (int y = 0; y < e.image->h; ++y) {
+    auto* row = static_cast<unsigned char*>(e.image->pixels) + y * e.image->pitch;
+    for (int x = 0; x < e.image->w; ++x) std::copy(e.fillRgb, e.fillRgb + 3, row + 4 * x);
+  }
+  SDL_UnlockSurface(e.image);
 }
 
 void rasterise(std::vector<Entry>& entries, const fs::path& work) {
@@ -121,6 +142,7 @@ void rasterise(std::vector<Entry>& entries, const fs::path& work) {
     e.image = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(s);
     SDL_SetSurfaceBlendMode(e.image, SDL_BLENDMODE_NONE);
+    if (e.fill) fillShape(e);
   }
 }
 
