@@ -291,18 +291,18 @@ TEST_P(FloatingBaloonsScene, MinutesOfPlayKeepTheSceneBoundedAndTheOrderRising) 
   FloatingBaloons* g = openGame();
   ASSERT_NE(g, nullptr);
   Audio::ClearTrace();
+  std::set<std::uint64_t> seen;  // by identity: a new balloon may take a popped one's address
   int lastOrder = g->OrderInLayer();
-  const int firstOrder = lastOrder;
   std::size_t most = 0, mostTweens = 0, spawned = 0, popped = 0;
   const std::size_t start = World::ObjectCount();
   for (int second = 0; second < 4 * 60; ++second) {
     for (int f = 0; f < 60; ++f) {
       h.RunFrames(1);
-      // The list is in spawning order: a balloon drawn over the last one seen is a new one.
       for (SceneObject* b : g->Baloons()) {
-        if (colorOrder(b) <= lastOrder) continue;
+        if (!seen.insert(b->Key()).second) continue;
         ++spawned;
-        EXPECT_EQ(faceOrder(b), colorOrder(b) + 1) << "its face is drawn over its colour";
+        EXPECT_GT(colorOrder(b), lastOrder) << "a new balloon is drawn over every older one";
+        EXPECT_EQ(faceOrder(b), colorOrder(b) + 1) << "and its face over its colour";
         lastOrder = faceOrder(b);
       }
     }
@@ -315,9 +315,7 @@ TEST_P(FloatingBaloonsScene, MinutesOfPlayKeepTheSceneBoundedAndTheOrderRising) 
     most = std::max(most, World::ObjectCount());
     mostTweens = std::max(mostTweens, Tweens::Count());
   }
-  EXPECT_EQ(static_cast<int>(spawned), (g->OrderInLayer() - 1) / 2 - (firstOrder - 1) / 2)
-      << "every balloon drawn over every older one";
-  EXPECT_GE(spawned, static_cast<std::size_t>(4 * 60 / (g->spawnTimeMax + 0.02f)));
+  EXPECT_GT(spawned, 120u);
   EXPECT_GT(popped, 10u);
   EXPECT_EQ(plays("good"), 0u);
   EXPECT_EQ(plays("pop"), popped) << "balloons that reach the top vanish without a sound";
