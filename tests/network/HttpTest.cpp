@@ -122,6 +122,11 @@ TEST_F(HttpTest, FailuresEndInTheirKindWithAReason) {
   slow.stallSeconds = 1;
   WebRequestDef slowTotal = get("/slow");
   slowTotal.timeout = 1.5;
+  auto fileDir = std::filesystem::temp_directory_path() / ("kiv-net-cap-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(fileDir);
+  WebRequestDef bigFile = get("/file");
+  bigFile.outputFile = fileDir / "big.bin";
+  bigFile.maxFileBytes = 1000;
   const Case cases[] = {
       {"status 404", get("/missing"), WebResult::ProtocolError, "404"},
       {"nobody listening", closed, WebResult::ConnectionError, "connect"},
@@ -130,7 +135,10 @@ TEST_F(HttpTest, FailuresEndInTheirKindWithAReason) {
       {"cut in the middle", get("/cut"), WebResult::ConnectionError, ""},
       {"one byte per second, stall limit", slow, WebResult::ConnectionError, ""},
       {"one byte per second, overall limit", slowTotal, WebResult::ConnectionError, "Timeout"},
+      {"file over the limit", bigFile, WebResult::DataProcessingError, "larger than 1000"},
   };
+  EXPECT_GT(WebRequestDef{}.timeout, 0) << "a request without a timeout of its own must still end";
+  EXPECT_GT(WebRequestDef{}.maxFileBytes, 0u);
   for (const auto& c : cases) {
     auto start = std::chrono::steady_clock::now();
     auto r = Http::Perform(c.def);
@@ -140,6 +148,9 @@ TEST_F(HttpTest, FailuresEndInTheirKindWithAReason) {
     EXPECT_FALSE(r.error.empty()) << c.name;
     EXPECT_LT(secs, 5.0) << c.name;
   }
+  std::error_code ec;
+  EXPECT_LE(std::filesystem::file_size(bigFile.outputFile, ec), 1000u) << "the file grew past its limit";
+  std::filesystem::remove_all(fileDir);
   auto notFound = Http::Perform(get("/missing"));
   EXPECT_EQ(notFound.body, "nothing here");  // the body of an error status stays readable
   EXPECT_EQ(notFound.code, 22);

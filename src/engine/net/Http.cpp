@@ -53,6 +53,10 @@ size_t onWrite(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const size_t n = size * count;
   if (t->file) {
+    if (t->resumedFrom + t->received + n > t->def->maxFileBytes) {
+      t->tooLarge = true;
+      return 0;
+    }
     if (std::fwrite(data, 1, n, t->file) != n) {
       t->writeFailed = true;
       return 0;
@@ -184,6 +188,7 @@ WebResponse performOnce(const WebRequestDef& def, const Http::ProgressFn& progre
     }
     t.resumedFrom = have;
     if (have > 0) curl_easy_setopt(curl, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(have));
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(def.maxFileBytes - std::min(have, def.maxFileBytes)));
   }
 
   char errbuf[CURL_ERROR_SIZE] = {0};
@@ -263,11 +268,13 @@ WebResponse performOnce(const WebRequestDef& def, const Http::ProgressFn& progre
     code = CURLE_HTTP_RETURNED_ERROR;
     r.error = t.statusLine.empty() ? "HTTP error " + std::to_string(status) : t.statusLine;
   }
+  if (code == CURLE_FILESIZE_EXCEEDED) t.tooLarge = true;  // told by the announced length, before any byte
   r.code = static_cast<int>(code);
   r.result = classify(code, t);
   if (r.result != WebResult::Success && r.error.empty()) {
     if (t.tooLarge) {
-      r.error = "The answer is larger than " + std::to_string(def.maxBodyBytes) + " bytes";
+      r.error = "The answer is larger than " +
+                std::to_string(def.outputFile.empty() ? def.maxBodyBytes : def.maxFileBytes) + " bytes";
     } else if (t.writeFailed) {
       r.error = "Writing " + def.outputFile.string() + " failed";
     } else if (code == CURLE_ABORTED_BY_CALLBACK) {
