@@ -266,6 +266,32 @@ TEST_F(TlsTest, OnlyAValidChainForTheRightHostIsAccepted) {
   EXPECT_NE(otherHost.error.find("127.0.0.1"), std::string::npos) << otherHost.error;
 }
 
+// Outside this machine only https is spoken: a plain-http address elsewhere is refused before any
+// connection is made.
+TEST(HttpScheme, PlainHttpOnlyWithThisMachine) {
+  struct Case {
+    const char* url;
+    bool loopback;
+  };
+  const Case cases[] = {
+      {"http://127.0.0.1:8080/x", true},      {"http://localhost/", true},        {"HTTP://LOCALHOST:1", true},
+      {"http://[::1]:99/", true},             {"http://127.1.2.3", true},         {"http://example.invalid/", false},
+      {"http://127.0.0.1.example.invalid/", false}, {"http://user@10.0.0.1/", false}, {"http://localhost.example.invalid/", false},
+      {"http://127.0.0.1@example.invalid/", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Http::IsLoopbackUrl(c.url), c.loopback) << c.url;
+    if (c.loopback) continue;
+    WebRequestDef d;
+    d.url = c.url;
+    const auto start = std::chrono::steady_clock::now();
+    const WebResponse r = Http::Perform(d);
+    EXPECT_EQ(r.result, WebResult::ProtocolError) << c.url;
+    EXPECT_NE(r.error.find("Plain http is only used with this machine"), std::string::npos) << r.error;
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0) << c.url;
+  }
+}
+
 TEST(HttpText, EscapeAndDuration) {
   EXPECT_EQ(Http::EscapeData("aZ09-._~ +/=;%"), "aZ09-._~%20%2B%2F%3D%3B%25");
   EXPECT_EQ(Http::FormatDuration(65), "0:01:05");

@@ -81,6 +81,9 @@ class Http {
   static std::string FormatDuration(double seconds);
   // Aborts every transfer in flight (quitting).
   static void CancelAll();
+  // Whether the address names this machine (localhost, 127.x.x.x, [::1]): the only hosts spoken to
+  // in plain http.
+  static bool IsLoopbackUrl(std::string_view url);
 };
 
 }  // namespace Engine
