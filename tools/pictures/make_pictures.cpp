@@ -1,6 +1,9 @@
 // Content build step for pictures: rasterises the vector sources named in the manifest with
-// rsvg-convert, packs them into atlases, writes loose pictures and a contact sheet.
-//   kiv_make_pictures --manifest FILE --svg DIR --twemoji DIR --work DIR --out ASSETS --sheet PNG
+// rsvg-convert, packs them into atlases, writes loose pictures and a contact sheet (with its
+// deuteranopia and protanopia simulations beside it).
+//   kiv_make_pictures --manifest FILE --svg DIR --twemoji DIR --work DIR --out ASSETS --sheet PNG [--jobs N]
+// Rasters are kept in the work folder under a name made from the source's bytes and the size, so
+// build trees sharing one work folder rasterise each picture once.
 // Manifest lines: <resource path> <source> <size> <atlas|-> [ppu=N] [pivot=x,y] [border=l,b,r,t] [fill=RRGGBB]
 //   source: twemoji:<code points> (Twemoji file name) or svg:<name> (our recipes); size: N or WxH;
 //   fill: every pixel takes that colour and keeps its opacity (a silhouette of the picture).
@@ -9,11 +12,14 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +36,9 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
+
+// Part of every raster's key: a change to how rasters are made makes them all again.
+const std::string kRasterRecipe = "rsvg-convert --keep-aspect-ratio png 1;";
 
 struct Entry {
   std::string path, source, atlas;
@@ -137,27 +146,59 @@ void fillShape(Entry& e) {
   SDL_UnlockSurface(e.image);
 }
 
-void rasterise(std::vector<Entry>& entries, const fs::path& work) {
-  std::vector<std::pair<pid_t, Entry*>> running;
+std::string readBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) fail("cannot read " + p.string());
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::string hexKey(const std::string& bytes) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+  char buf[17];
+  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
+  return buf;
+}
+
+int coresToUse() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return 2;
+}
+
+void rasterise(std::vector<Entry>& entries, const fs::path& work, int jobs) {
+  // Written under a name of this process, renamed when complete: another tree may share the folder.
+  struct Job {
+    pid_t pid;
+    Entry* entry;
+    fs::path partial;
+  };
+  std::vector<Job> running;
   auto reap = [&](bool all) {
-    while (!running.empty() && (all || running.size() >= 8)) {
+    while (!running.empty() && (all || static_cast<int>(running.size()) >= jobs)) {
       int status = 0;
       pid_t pid = wait(&status);
-      auto it = std::find_if(running.begin(), running.end(), [&](auto& r) { return r.first == pid; });
+      auto it = std::find_if(running.begin(), running.end(), [&](const Job& r) { return r.pid == pid; });
       if (it == running.end()) continue;
-      if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail("rsvg-convert failed for \"" + it->second->path + "\"");
+      if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail("rsvg-convert failed for \"" + it->entry->path + "\"");
+      fs::rename(it->partial, it->entry->raster);
       running.erase(it);
     }
   };
+  const fs::path folder = work / "rasters";
+  fs::create_directories(folder);
   for (Entry& e : entries) {
-    e.raster = work / (e.path + "@" + std::to_string(e.width) + "x" + std::to_string(e.height) + ".png");
-    fs::create_directories(e.raster.parent_path());
-    if (fs::exists(e.raster) && fs::last_write_time(e.raster) >= fs::last_write_time(e.svg)) continue;
+    const std::string size = std::to_string(e.width) + "x" + std::to_string(e.height);
+    e.raster = folder / (hexKey(kRasterRecipe + size + readBytes(e.svg)) + "-" + size + ".png");
+    if (fs::exists(e.raster)) continue;
+    if (std::any_of(running.begin(), running.end(), [&](const Job& r) { return r.entry->raster == e.raster; })) continue;
     reap(false);
+    fs::path partial = e.raster;
+    partial += "." + std::to_string(getpid()) + ".part";
     pid_t pid = run({"rsvg-convert", "--width", std::to_string(e.width), "--height", std::to_string(e.height),
-                     "--keep-aspect-ratio", "--output", e.raster.string(), e.svg.string()});
+                     "--keep-aspect-ratio", "--format", "png", "--output", partial.string(), e.svg.string()});
     if (pid < 0) fail("cannot start rsvg-convert (librsvg2-bin)");
-    running.push_back({pid, &e});
+    running.push_back({pid, &e, partial});
   }
   reap(true);
   for (Entry& e : entries) {
@@ -270,6 +311,33 @@ void packAtlas(const std::string& name, std::vector<Entry*> items, const fs::pat
   SDL_FreeSurface(atlas);
 }
 
+// The sheet as seen with a colour-vision deficiency: a 3×3 matrix on linear RGB (full-severity
+// simulation matrices of Machado, Oliveira and Fernandes, 2009).
+void simulatedSheet(SDL_Surface* sheet, const float (&m)[9], const fs::path& file) {
+  SDL_Surface* out = SDL_ConvertSurfaceFormat(sheet, SDL_PIXELFORMAT_RGBA32, 0);
+  float toLinear[256];
+  for (int i = 0; i < 256; ++i) {
+    const float c = static_cast<float>(i) / 255.0f;
+    toLinear[i] = c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+  }
+  auto toByte = [](float l) {
+    l = std::clamp(l, 0.0f, 1.0f);
+    const float c = l <= 0.0031308f ? 12.92f * l : 1.055f * std::pow(l, 1 / 2.4f) - 0.055f;
+    return static_cast<Uint8>(std::lround(c * 255));
+  };
+  for (int y = 0; y < out->h; ++y) {
+    auto* px = static_cast<Uint8*>(out->pixels) + y * out->pitch;
+    for (int x = 0; x < out->w; ++x, px += 4) {
+      const float r = toLinear[px[0]], g = toLinear[px[1]], b = toLinear[px[2]];
+      px[0] = toByte(m[0] * r + m[1] * g + m[2] * b);
+      px[1] = toByte(m[3] * r + m[4] * g + m[5] * b);
+      px[2] = toByte(m[6] * r + m[7] * g + m[8] * b);
+    }
+  }
+  savePng(out, file);
+  SDL_FreeSurface(out);
+}
+
 void contactSheet(const std::vector<Entry>& entries, const fs::path& file) {
   const int cell = 150, thumb = 120, cols = 10;
   int rows = static_cast<int>((entries.size() + cols - 1) / cols);
@@ -298,6 +366,14 @@ void contactSheet(const std::vector<Entry>& entries, const fs::path& file) {
   }
   if (font) TTF_CloseFont(font);
   savePng(sheet, file);
+  // Colours that carry a game's rule must stay apart for the common red-green deficiencies.
+  const float deuteranopia[9] = {0.367322f, 0.860646f, -0.227968f, 0.280085f, 0.672501f, 0.047413f,
+                                 -0.011820f, 0.042940f, 0.968881f};
+  const float protanopia[9] = {0.152286f, 1.052583f, -0.204868f, 0.114503f, 0.786281f, 0.099216f,
+                               -0.003882f, -0.048116f, 1.051998f};
+  const fs::path stem = file.parent_path() / file.stem();
+  simulatedSheet(sheet, deuteranopia, stem.string() + "-deuteranopia.png");
+  simulatedSheet(sheet, protanopia, stem.string() + "-protanopia.png");
   SDL_FreeSurface(sheet);
 }
 
@@ -308,9 +384,10 @@ int main(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; i += 2) a[argv[i]] = argv[i + 1];
   for (const char* k : {"--manifest", "--svg", "--twemoji", "--work", "--out"})
     if (!a.count(k)) fail(std::string("missing ") + k);
+  const int jobs = a.count("--jobs") ? std::max(1, std::atoi(a["--jobs"].c_str())) : coresToUse();
   if (TTF_Init() != 0) fail("cannot start SDL_ttf");
   auto entries = readManifest(a["--manifest"], a["--svg"], a["--twemoji"]);
-  rasterise(entries, a["--work"]);
+  rasterise(entries, a["--work"], jobs);
   checkContrast(entries);
   fs::path out = a["--out"];
   std::map<std::string, std::vector<Entry*>> atlases;
