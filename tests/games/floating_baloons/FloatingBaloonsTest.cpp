@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -292,8 +291,7 @@ TEST_P(FloatingBaloonsScene, MinutesOfPlayKeepTheSceneBoundedAndTheOrderRising) 
   FloatingBaloons* g = openGame();
   ASSERT_NE(g, nullptr);
   Audio::ClearTrace();
-  // By handle: a new balloon may take the address of one that is gone.
-  std::map<const SceneObject*, Handle<SceneObject>> seen;
+  std::set<std::uint64_t> seen;  // by identity: a new balloon may take a popped one's address
   int lastOrder = g->OrderInLayer();
   std::size_t most = 0, mostTweens = 0, spawned = 0, popped = 0;
   const std::size_t start = World::ObjectCount();
@@ -301,9 +299,7 @@ TEST_P(FloatingBaloonsScene, MinutesOfPlayKeepTheSceneBoundedAndTheOrderRising) 
     for (int f = 0; f < 60; ++f) {
       h.RunFrames(1);
       for (SceneObject* b : g->Baloons()) {
-        auto [it, added] = seen.try_emplace(b, b);
-        if (!added && it->second) continue;
-        it->second = b;
+        if (!seen.insert(b->Key()).second) continue;
         ++spawned;
         EXPECT_GT(colorOrder(b), lastOrder) << "a new balloon is drawn over every older one";
         EXPECT_EQ(faceOrder(b), colorOrder(b) + 1) << "and its face over its colour";
