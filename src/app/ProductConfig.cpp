@@ -148,7 +148,9 @@ void VersionDisplayUtility::ShowAppVersion() {
   rect->anchorMin = corner;
   rect->anchorMax = corner;
   rect->pivot = corner;
-  rect->anchoredPosition = {0, 0};
+  // Clear of the screen's edges (rounded corners, notches): 4 % in from its corner.
+  const Engine::Vec2 margin{0.04f * canvas->referenceResolution.x, 0.04f * canvas->referenceResolution.y};
+  rect->anchoredPosition = {corner.x > 0.5f ? -margin.x : margin.x, corner.y > 0.5f ? -margin.y : margin.y};
   rect->sizeDelta = {360, 48};  // room for "v" and a long version at size 20
 }
 

@@ -1,5 +1,7 @@
 #include "interface/CustomInterfaceButton.h"
 
+#include <functional>
+
 #include "app/GameSettings.h"
 #include "engine/core/World.h"
 #include "engine/log/Log.h"
@@ -50,8 +52,13 @@ void CustomInterfaceButton::OnStart() {
     const std::string scene = trimmed(Object().Name());
     if (scene.find("game") != std::string::npos && !Engine::Scenes::Exists(scene)) {
       gameMissing_ = true;
-      for (Engine::SceneObject* look : {_normalState.Get(), _overState.Get()})
-        if (look && look->Get<Engine::SpriteRenderer>()) look->GetOrAdd<Visual::KIVGrayscale>()->SetGrayScale();
+      std::function<void(Engine::SceneObject*)> gray = [&gray](Engine::SceneObject* o) {
+        if (!o) return;
+        if (o->Get<Engine::SpriteRenderer>()) o->GetOrAdd<Visual::KIVGrayscale>()->SetGrayScale();
+        for (const auto& child : o->Children()) gray(child.get());
+      };
+      gray(_normalState.Get());
+      gray(_overState.Get());
     }
     if (Engine::SceneObject* normal = _normalState.Get()) {
       if (auto* sprite = normal->Get<Engine::SpriteRenderer>()) {
