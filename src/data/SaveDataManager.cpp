@@ -95,6 +95,9 @@ void SaveDataManager::updateSaveFile() {
   if (version() <= 5) f[NameOf(SettingsType::PROMPT_FOR_UPDATE)] = true;
   if (version() <= 7) f[NameOf(SettingsType::ACCEPTED_PRIVACY_POLICY)] = false;
   if (version() <= 8) f[NameOf(SettingsType::MOBILE_VIDEO_PLAYBACK_MODE)] = 0;
+  // A file from before the movie volume existed would read it as 0 and silence films and songs:
+  // it gets the volume a new file gets.
+  if (!f.HasFlag(NameOf(SettingsType::MOVIE_VOLUME))) f[NameOf(SettingsType::MOVIE_VOLUME)] = 1.0f;
   f[NameOf(SettingsType::VERSION)] = SETTINGS_FILE_VERSION;
   f.Flush();
   KIVLogger::Log("Performed SaveFileUpdate");

@@ -57,8 +57,9 @@ TEST_F(SettingsTest, FileFromBeforeVersioningIsUpgradedOnce) {
             // Reading the absent VERSION as a number adds it with "0" right away; the upgrade sets 10.
             R"({"BACKGROUND_VOLUME":"0.5", "QUALITY":"1", "OFFLINE_VIDEO":"false", "VERSION":"10", )"
             R"("GGS_ASK_STATE":"true", "GGS_AUTO_LOGIN":"true", "PROMPT_FOR_UPDATE":"true", )"
-            R"("ACCEPTED_PRIVACY_POLICY":"false", "MOBILE_VIDEO_PLAYBACK_MODE":"0"})");
+            R"("ACCEPTED_PRIVACY_POLICY":"false", "MOBILE_VIDEO_PLAYBACK_MODE":"0", "MOVIE_VOLUME":"1"})");
   EXPECT_FLOAT_EQ(s.backgroundVolume(), 0.5f);
+  EXPECT_FLOAT_EQ(s.MovieVolume(), 1.0f) << "films and songs must not go silent for a user who never chose it";
   log.Clear();
   Restart();
   EXPECT_FALSE(log.Contains("Performed SaveFileUpdate"));
@@ -72,6 +73,11 @@ TEST_F(SettingsTest, UpgradeStepsFollowTheStoredVersion) {
   EXPECT_FALSE(s.File()["PROMPT_FOR_UPDATE"].ToFlag());
   EXPECT_FALSE(s.AcceptedPrivacyPolicy());
   EXPECT_EQ(s.File()["VERSION"].ToInt(), 10);
+  EXPECT_FLOAT_EQ(s.MovieVolume(), 1.0f);
+  // A movie volume the user chose stays.
+  StoreSettings(R"({"VERSION":"9", "MOVIE_VOLUME":"0.25"})");
+  Restart();
+  EXPECT_FLOAT_EQ(SaveDataManager::getInstance().MovieVolume(), 0.25f);
 }
 
 TEST_F(SettingsTest, VolumeWritesAreCheckedFlushedAndAnnounced) {

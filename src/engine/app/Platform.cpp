@@ -7,6 +7,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <vector>
 #include <stdexcept>
 
 #include "engine/log/Log.h"
@@ -49,6 +51,39 @@ std::function<bool(const std::string&)>& urlOpener() {
   return f;
 }
 
+std::string& browserProgram() {
+  static std::string p = [] {
+    for (const char* candidate : {"/usr/bin/xdg-open", "/bin/xdg-open", "/usr/local/bin/xdg-open"})
+      if (::access(candidate, X_OK) == 0) return std::string(candidate);
+    return std::string("/usr/bin/xdg-open");
+  }();
+  return p;
+}
+
+// Browser starters not yet reaped: looked at without blocking once a frame until they have ended.
+std::vector<pid_t>& children() {
+  static std::vector<pid_t> c;
+  return c;
+}
+
+void reapChildren() {
+  std::erase_if(children(), [](pid_t pid) {
+    int status = 0;
+    const pid_t r = waitpid(pid, &status, WNOHANG);
+    return r == pid || (r < 0 && errno == ECHILD);
+  });
+}
+
+void watchChild(pid_t pid) {
+  children().push_back(pid);
+  static bool hooked = false;
+  if (hooked) return;
+  hooked = true;
+  Loop::AddSystem(LoopPhase::EndOfFrame, "Browser starters", [] {
+    if (!children().empty()) reapChildren();
+  });
+}
+
 }  // namespace
 
 void Platform::SetRunInBackground(bool on) { st().runInBackground = on; }
@@ -88,19 +123,25 @@ bool Platform::OpenURL(const std::string& url) {
     return false;
   }
   if (urlOpener()) return urlOpener()(url);
-  std::vector<char*> argv{const_cast<char*>("xdg-open"), const_cast<char*>(url.c_str()), nullptr};
+  // By its absolute path: a program of that name earlier in PATH is not run.
+  const std::string program = browserProgram();
+  std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>(url.c_str()), nullptr};
   pid_t pid = 0;
-  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv.data(), environ) != 0) {
+  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
     Log::Warning("PLATFORM: could not start the browser for " + url);
     return false;
   }
-  // Reap it without blocking the frame: xdg-open returns quickly.
-  int status = 0;
-  waitpid(pid, &status, WNOHANG);
+  // It returns quickly; reaped at the end of a frame, so no process is left behind per call.
+  watchChild(pid);
+  reapChildren();
   return true;
 }
 
 void Platform::SetURLOpener(std::function<bool(const std::string&)> opener) { urlOpener() = std::move(opener); }
+
+void Platform::SetBrowserProgram(std::string absolutePath) { browserProgram() = std::move(absolutePath); }
+
+std::size_t Platform::UnreapedBrowserStarters() { return children().size(); }
 
 void Platform::SetResolution(int width, int height, bool fullScreen) {
   if (width <= 0 || height <= 0) {

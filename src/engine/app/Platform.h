@@ -37,6 +37,10 @@ class Platform {
   static bool OpenURL(const std::string& url);
   // Takes the checked addresses instead of the browser (tests); empty restores the browser.
   static void SetURLOpener(std::function<bool(const std::string& url)> opener);
+  // The program that opens a web address (absolute; found among the usual places at start).
+  static void SetBrowserProgram(std::string absolutePath);
+  // Started openers whose ends have not been collected yet.
+  static std::size_t UnreapedBrowserStarters();
 
   // The screen size in pixels and the full-screen flag; without a window (tests) the size is
   // the one the cameras and canvases use.

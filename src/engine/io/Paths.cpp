@@ -27,9 +27,12 @@ fs::path home() {
   return h && *h ? fs::path(h) : fs::temp_directory_path();
 }
 
+// The base-directory rules: a variable that is unset, empty or relative is ignored.
 fs::path envOr(const char* var, const fs::path& fallback) {
   const char* v = std::getenv(var);
-  return v && *v ? fs::path(v) : fallback;
+  if (!v || !*v) return fallback;
+  fs::path p(v);
+  return p.is_absolute() ? p : fallback;
 }
 
 // XDG_DOCUMENTS_DIR from ~/.config/user-dirs.dirs, if the desktop wrote one.
@@ -43,7 +46,7 @@ std::optional<fs::path> userDirsDocuments() {
     if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
     const std::string h = "$HOME";
     if (v.rfind(h, 0) == 0) v = home().string() + v.substr(h.size());
-    if (!v.empty()) return fs::path(v);
+    if (!v.empty() && fs::path(v).is_absolute()) return fs::path(v);
   }
   return std::nullopt;
 }

@@ -21,6 +21,16 @@ void checkKeys(const Json& spec, ReadContext& ctx) {
   }
 }
 
+// How deep the object being built sits, counted across the builders of nested templates (scenes
+// are built on the main thread only).
+int g_depth = 0;
+struct Deeper {
+  Deeper() { ++g_depth; }
+  ~Deeper() { --g_depth; }
+  Deeper(const Deeper&) = delete;
+  Deeper& operator=(const Deeper&) = delete;
+};
+
 }  // namespace
 
 std::vector<SceneObject*> SceneBuilder::BuildScene(const Json& document) {
@@ -73,6 +83,11 @@ SceneObject* SceneBuilder::buildObject(const Json& spec, SceneObject* parent, Re
                                        const std::string& parentPath) {
   ctx.objectPath = parentPath;
   ctx.field.clear();
+  const Deeper level;
+  if (g_depth > kMaxDepth) {
+    ctx.field = "children";
+    ctx.Fail("objects nested deeper than " + std::to_string(kMaxDepth) + " levels");
+  }
   if (!spec.is_object()) ctx.Fail("an object entry must be a JSON object");
   checkKeys(spec, ctx);
 

@@ -14,6 +14,10 @@ namespace Engine {
 // is thrown, so nothing is ever half-loaded.
 class SceneBuilder {
  public:
+  // Objects (children and template instances together) nest at most this deep: a deeper file is a
+  // scene-file error, not a stack overflow.
+  static constexpr int kMaxDepth = 64;
+
   explicit SceneBuilder(std::string file) : file_(std::move(file)) {}
 
   // Builds the objects of a scene document {"objects": [...]} as dormant roots.

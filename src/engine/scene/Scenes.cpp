@@ -56,6 +56,13 @@ void readScene(const std::string& name, SceneLoad::Pending& p) {
   }
   if (!text) {
     p.file = fileOf(name);
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(p.file, ec);
+    if (!ec && size > Scenes::kMaxFileBytes) {
+      p.error = "Scene \"" + name + "\" is too large (" + std::to_string(size) + " bytes, at most " +
+                std::to_string(Scenes::kMaxFileBytes) + "): " + p.file;
+      return;
+    }
     text = Files::Read(p.file);
     if (!text) {
       p.error = "Scene \"" + name + "\" not found (" + p.file + ")";

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -36,6 +37,9 @@ class SceneLoad {
 // from text. One scene is active at a time; objects kept across scenes survive every switch.
 class Scenes {
  public:
+  // A scene file larger than this is refused unread (the largest real one is about 110 kB).
+  static constexpr std::uintmax_t kMaxFileBytes = 8u << 20;
+
   // Switches at the end of this frame. A scene that cannot be built leaves the current one in place.
   static void Load(std::string name);
   static std::shared_ptr<SceneLoad> LoadInBackground(std::string name);

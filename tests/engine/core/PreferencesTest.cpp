@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
 
 #include "PlayHarness.h"
+#include "TempFolder.h"
 #include "engine/io/Files.h"
 #include "engine/io/Paths.h"
 #include "engine/prefs/Preferences.h"
@@ -88,6 +90,39 @@ TEST_F(PreferencesTest, AtomicWriteNeverLeavesAHalfFile) {
     EXPECT_EQ(*Files::Read(locked / "f"), "v1");
   }
   EXPECT_EQ(*Files::Read(path), "old");
+}
+
+}  // namespace
+
+namespace {
+
+// A relative XDG base directory is ignored (it would land in whatever folder the app started in).
+TEST(Paths, RelativeXdgBaseDirectoriesAreIgnored) {
+  Engine::Testing::TempFolder home;
+  struct Var {
+    const char* name;
+    std::string saved;
+    bool had;
+  };
+  Var vars[] = {{"HOME", "", false}, {"XDG_DATA_HOME", "", false}, {"XDG_CONFIG_HOME", "", false}};
+  for (auto& v : vars) {
+    const char* old = std::getenv(v.name);
+    v.had = old != nullptr;
+    if (old) v.saved = old;
+  }
+  const auto cwd = std::filesystem::current_path();
+  std::filesystem::current_path(home.Path());
+  ::setenv("HOME", home.Path().c_str(), 1);
+  ::setenv("XDG_DATA_HOME", "relative/data", 1);
+  ::setenv("XDG_CONFIG_HOME", "relative/config", 1);
+  Engine::Paths::ClearOverrides();
+  const auto data = Engine::Paths::PersistentData();
+  const auto config = Engine::Paths::AppData();
+  std::filesystem::current_path(cwd);
+  for (auto& v : vars) v.had ? (void)::setenv(v.name, v.saved.c_str(), 1) : (void)::unsetenv(v.name);
+  EXPECT_EQ(data.parent_path(), home.Path() / ".local" / "share");
+  EXPECT_EQ(config, home.Path() / ".config");
+  EXPECT_FALSE(std::filesystem::exists(home.Path() / "relative")) << "a folder was made relative to the current one";
 }
 
 }  // namespace

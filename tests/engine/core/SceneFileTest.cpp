@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
+#include <fstream>
 
 #include "PlayHarness.h"
 #include "Recorder.h"
 #include "engine/scene/ObjectTemplate.h"
 #include "engine/scene/Scenes.h"
+#include "engine/io/Paths.h"
+#include "TempFolder.h"
 
 using namespace Engine;
 using KivTest::Calls;
@@ -102,6 +106,18 @@ void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
 class SceneFileErrors : public ::testing::TestWithParam<BadCase> {};
 
+// Children nested 8000 deep: once a stack overflow in the builder.
+const char* deeplyNested() {
+  static const std::string text = [] {
+    std::string s = R"({"objects": [)";
+    for (int i = 0; i < 8000; ++i) s += R"({"name": "n", "children": [)";
+    s += R"({"name": "leaf"})";
+    for (int i = 0; i < 8000; ++i) s += "]}";
+    return s + "]}";
+  }();
+  return text.c_str();
+}
+
 TEST_P(SceneFileErrors, RefusedWithOneLineAndTheOldSceneStays) {
   Testing::PlayHarness h;
   Scenes::RegisterText("good", kGoodScene);
@@ -138,7 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"ReferenceWithoutComponent", R"({"objects": [{"name": "A"}, {"name": "B", "components": [{"type": "Probe",
                  "recorder": "A"}]}]})", "field \"Probe.recorder\""},
         BadCase{"MissingTemplate", R"({"objects": [{"name": "A", "template": "NoSuchTemplate"}]})", "NoSuchTemplate"},
-        BadCase{"MissingScene", nullptr, "not found"}),
+        BadCase{"MissingScene", nullptr, "not found"},
+        BadCase{"NestedTooDeep", deeplyNested(), "nested deeper than 64 levels"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(SceneFile, MissingResourceWarnsAndLeavesFieldEmpty) {
@@ -240,3 +257,16 @@ TEST(Registry, TextFieldsCanBeWalked) {
 }
 
 }  // namespace
+
+TEST(SceneFile, AFileTooLargeIsRefusedUnread) {
+  Testing::PlayHarness h;
+  Testing::TempFolder assets;
+  std::filesystem::create_directories(assets.Path() / "scenes");
+  const auto file = assets.Path() / "scenes" / "huge.scene.json";
+  { std::ofstream(file) << R"({"objects": []})"; }
+  std::filesystem::resize_file(file, Scenes::kMaxFileBytes + 1);
+  Paths::OverrideAssets(assets.Path());
+  EXPECT_FALSE(Scenes::LoadNow("huge"));
+  Paths::ClearOverrides();
+  EXPECT_TRUE(h.Log().Contains("is too large")) << ::testing::PrintToString(h.Log().Lines(LogLevel::Error));
+}
