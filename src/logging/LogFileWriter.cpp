@@ -45,13 +45,30 @@ bool isLoggingFrame(const std::string& line) {
   return head.find('(') == std::string::npos || line.rfind("at std::", 0) == 0;
 }
 
+// Debug builds name inlined frames without their namespace ("at operator()", "at stackText"); their
+// source file still tells where they belong.
+bool inLoggingSource(const std::string& line) {
+  const auto in = line.rfind(" in ");
+  if (in == std::string::npos) return false;
+  const std::string file = line.substr(in + 4);
+  return file.find("src/logging/") != std::string::npos || file.find("src/engine/log/") != std::string::npos;
+}
+
 std::string stackText() {
-  std::string out;
-  for (auto& frame : Engine::CallStack::Capture()) {
+  std::vector<std::string> frames = Engine::CallStack::Capture();
+  for (auto& frame : frames) {
     auto start = frame.find_first_not_of(" \t");
-    if (start == std::string::npos) continue;
-    frame.erase(0, start);
-    if (isLoggingFrame(frame)) continue;
+    frame.erase(0, start == std::string::npos ? frame.size() : start);
+  }
+  // The logging path sits on top of the stack, with the callable wrappers between its frames:
+  // everything up to its outermost frame goes.
+  std::size_t first = 0;
+  for (std::size_t i = 0; i < frames.size(); ++i)
+    if (isLoggingFrame(frames[i]) || inLoggingSource(frames[i])) first = i + 1;
+  std::string out;
+  for (std::size_t i = first; i < frames.size(); ++i) {
+    const std::string& frame = frames[i];
+    if (frame.empty() || isLoggingFrame(frame)) continue;
     if (!out.empty()) out += '\n';
     out += frame;
   }

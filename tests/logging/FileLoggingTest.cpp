@@ -64,6 +64,16 @@ TEST_F(LoggingTest, EntryHasTimeTagsMessageAndCallerStack) {
   EXPECT_EQ(file.find("\nat KivUtils::Common::Logging"), std::string::npos) << file;
   EXPECT_EQ(file.find("CallStack"), std::string::npos) << file;
   EXPECT_TRUE(file.ends_with("\n\n"));
+  // Through the logger front and through the platform log alike, the stack starts at the caller:
+  // no logging frame, and no callable wrapper of the logging path, comes before it.
+  Engine::Log::Warning("from the platform log");
+  file = GeneralText();
+  for (const char* message : {"broken\n", "from the platform log\n"}) {
+    const auto at = file.find(message);
+    ASSERT_NE(at, std::string::npos) << message;
+    const auto first = file.substr(at + std::string(message).size(), file.find('\n', at + std::string(message).size()) - at - std::string(message).size());
+    EXPECT_NE(first.find("EntryHasTimeTagsMessageAndCallerStack"), std::string::npos) << message << " begins its stack at: " << first;
+  }
   EXPECT_EQ(fs::path(KIVLogger::GetFileLogger()->GetDefaultFileWriter()->FullFilePath()).parent_path(), folders.Data());
 }
 

@@ -4,6 +4,8 @@
 // Manifest lines: <resource path> <source> <size> <atlas|-> [ppu=N] [pivot=x,y] [border=l,b,r,t] [fill=RRGGBB]
 //   source: twemoji:<code points> (Twemoji file name) or svg:<name> (our recipes); size: N or WxH;
 //   fill: every pixel takes that colour and keeps its opacity (a silhouette of the picture).
+// Contrast lines: contrast <icon path> on <button path> [min=R]: the build fails when the icon's
+//   mean luminance against the button's gives a contrast ratio below R (3 unless given).
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
@@ -11,6 +13,8 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -41,6 +45,13 @@ struct Entry {
   int x = 0, y = 0;
 };
 
+struct ContrastCheck {
+  std::string icon, button;
+  float minimum = 3;
+  int line = 0;
+};
+std::vector<ContrastCheck> contrastChecks;
+
 [[noreturn]] void fail(const std::string& what) {
   std::cerr << "kiv_make_pictures: " << what << "\n";
   std::exit(1);
@@ -59,6 +70,19 @@ std::vector<Entry> readManifest(const fs::path& file, const fs::path& svgDir, co
     Entry e;
     std::string size;
     if (!(ls >> e.path)) continue;
+    if (e.path == "contrast") {
+      ContrastCheck c;
+      std::string on, opt;
+      c.line = n;
+      if (!(ls >> c.icon >> on >> c.button) || on != "on")
+        fail("content manifest line " + std::to_string(n) + ": contrast <icon> on <button> [min=R]");
+      if (ls >> opt) {
+        if (opt.rfind("min=", 0) != 0) fail("content manifest line " + std::to_string(n) + ": unknown option \"" + opt + "\"");
+        c.minimum = std::stof(opt.substr(4));
+      }
+      contrastChecks.push_back(c);
+      continue;
+    }
     e.line = n;
     std::string where = "content manifest entry \"" + e.path + "\" (line " + std::to_string(n) + ")";
     if (!(ls >> e.source >> size >> e.atlas)) fail(where + ": needs a source, a size and an atlas (or -)");
@@ -144,6 +168,41 @@ void rasterise(std::vector<Entry>& entries, const fs::path& work) {
     SDL_SetSurfaceBlendMode(e.image, SDL_BLENDMODE_NONE);
     if (e.fill) fillShape(e);
   }
+}
+
+// Mean relative luminance (sRGB, as the contrast ratio of the web's accessibility rules uses it)
+// of the picture's opaque pixels.
+double meanLuminance(SDL_Surface* s) {
+  auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+  double sum = 0, weight = 0;
+  SDL_LockSurface(s);
+  for (int y = 0; y < s->h; ++y) {
+    const auto* row = static_cast<const unsigned char*>(s->pixels) + y * s->pitch;
+    for (int x = 0; x < s->w; ++x) {
+      const unsigned char* p = row + 4 * x;
+      if (p[3] < 128) continue;
+      sum += 0.2126 * linear(p[0] / 255.0) + 0.7152 * linear(p[1] / 255.0) + 0.0722 * linear(p[2] / 255.0);
+      weight += 1;
+    }
+  }
+  SDL_UnlockSurface(s);
+  return weight > 0 ? sum / weight : 0;
+}
+
+void checkContrast(const std::vector<Entry>& entries) {
+  auto find = [&](const std::string& path, int line) -> const Entry& {
+    for (const Entry& e : entries)
+      if (e.path == path) return e;
+    fail("content manifest line " + std::to_string(line) + ": no picture \"" + path + "\" to check");
+  };
+  bool ok = true;
+  for (const ContrastCheck& c : contrastChecks) {
+    const double a = meanLuminance(find(c.icon, c.line).image), b = meanLuminance(find(c.button, c.line).image);
+    const double ratio = (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+    std::printf("contrast %s on %s: %.2f (at least %.1f)\n", c.icon.c_str(), c.button.c_str(), ratio, c.minimum);
+    if (ratio < c.minimum) ok = false;
+  }
+  if (!ok) fail("an icon does not stand out from its button (contrast lines of the manifest)");
 }
 
 void savePng(SDL_Surface* s, const fs::path& p) {
@@ -252,6 +311,7 @@ int main(int argc, char** argv) {
   if (TTF_Init() != 0) fail("cannot start SDL_ttf");
   auto entries = readManifest(a["--manifest"], a["--svg"], a["--twemoji"]);
   rasterise(entries, a["--work"]);
+  checkContrast(entries);
   fs::path out = a["--out"];
   std::map<std::string, std::vector<Entry*>> atlases;
   json index = json::object();
