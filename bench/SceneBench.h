@@ -1,0 +1,215 @@
+#pragma once
+// One game scene held at its busiest for the game benchmarks: its first (cold) load, a headless
+// frame, its drawing beside a bare SDL loop of the same quads, and resident memory. Each game
+// registers its five benchmarks with RegisterSceneBenchmarks; a game's scene comes up again when
+// another benchmark has reset the engine since, and headless frames close a window another
+// benchmark left open, so every figure is true in a whole kiv_bench run.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GameBench.h"
+#include "engine/core/Handle.h"
+#include "engine/core/World.h"
+#include "engine/log/Log.h"
+#include "engine/random/Random.h"
+#include "engine/render/FrameRenderer.h"
+#include "engine/render/Window.h"
+#include "engine/scene/Loop.h"
+#include "engine/scene/ObjectTemplate.h"
+#include "engine/scene/Scenes.h"
+#include "engine/time/Clock.h"
+
+namespace KivBench {
+
+// Brings a loaded game to its busiest moment; returns its end effect (empty: the scene is unfit)
+// and the game component, whose life tells whether the scene is still up.
+using SceneSetUp = std::function<Engine::TemplateRef(Engine::Handle<Engine::Component>& game)>;
+
+using SceneObject = Engine::SceneObject;
+
+constexpr double kSceneStep = 1.0 / 60.0;
+
+// Two celebrations overlapping by half their life, renewed as they age: the screen stays as full
+// as at the end of a game, without the game's own effect (whose end would leave the scene).
+class SceneCelebrations {
+ public:
+  explicit SceneCelebrations(Engine::TemplateRef effect) : effect_(std::move(effect)) {}
+  void Step(long frame) {
+    if (frame % 36 != 0) return;
+    if (live_.size() == 2) {
+      if (SceneObject* old = live_.front().Get()) Engine::Destroy(old);
+      live_.erase(live_.begin());
+    }
+    live_.emplace_back(Engine::Spawn(*effect_, Engine::Vec3{}));
+  }
+
+ private:
+  Engine::TemplateRef effect_;
+  std::vector<Engine::Handle<SceneObject>> live_;
+};
+
+struct SceneGame {
+  std::string scene;
+  bool ok = false;
+  double coldLoadMs = 0;       // the scene's first load in this process
+  double startMegabytes = 0;   // the process before the scene
+  double loadedMegabytes = 0;  // with the game loaded and celebrating, headless
+  SceneSetUp setUp;
+  Engine::Handle<Engine::Component> game;
+  std::unique_ptr<SceneCelebrations> celebrations;
+  long frame = 0;
+  unsigned quadsGeneration = 0;
+  std::vector<ScreenQuad> quads;  // what the frame draws, for the bare loop
+
+  SceneGame(std::string name, SceneSetUp s) : scene(std::move(name)), setUp(std::move(s)) { build(true); }
+
+  // Another benchmark may have reset the engine since: the scene comes up again (warm).
+  bool alive() const { return ok && game.Get() != nullptr; }
+  void ensure() {
+    if (!alive()) build(false);
+  }
+
+  void build(bool cold) {
+    ok = false;
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_RENDER_DRIVER", "software", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    Engine::Log::SetConsoleEcho(false);
+    Engine::Loop::ResetState();
+    Engine::Clock::SetFixedStep(kSceneStep);
+    Engine::Random::Seed(7);
+    quads.clear();
+    if (cold) startMegabytes = ResidentMegabytes();
+    const auto t0 = std::chrono::steady_clock::now();
+    if (!Engine::Scenes::LoadNow(scene)) return;
+    if (cold) coldLoadMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    Engine::Loop::RunFrame(kSceneStep);
+    Engine::TemplateRef effect = setUp(game);
+    if (!effect || !game) return;
+    celebrations = std::make_unique<SceneCelebrations>(effect);
+    for (int f = 0; f < 90; ++f) step();
+    if (cold) loadedMegabytes = ResidentMegabytes();
+    ok = true;
+    static bool once = [] {
+      ClearSceneAtExit();
+      return true;
+    }();
+    (void)once;
+  }
+  void step() {
+    celebrations->Step(frame++);
+    Engine::Loop::RunFrame(kSceneStep);
+  }
+
+  // The drawing benchmarks draw into a hidden window of the screen's size; the quads are taken
+  // from the renderer the window has now.
+  void openWindow() {
+    if (!Engine::Window::IsOpen()) {
+      Engine::Window::Options o;
+      o.hidden = true;
+      Engine::Window::Open(o);
+    }
+    if (quads.empty() || quadsGeneration != Engine::Window::Generation()) {
+      Engine::FrameRenderer::DrawFrame();  // the pictures in the renderer
+      quads = SceneQuads();
+      quadsGeneration = Engine::Window::Generation();
+    }
+  }
+};
+
+inline std::vector<std::unique_ptr<SceneGame>>& games() {
+  static std::vector<std::unique_ptr<SceneGame>> list;
+  return list;
+}
+
+inline void coldLoad(benchmark::State& state, SceneGame& g) {
+  if (!g.ok) return state.SkipWithError("the game scene did not come up (content built?)");
+  for (auto _ : state) state.SetIterationTime(g.coldLoadMs / 1000.0);
+  state.counters["cold_load_ms"] = g.coldLoadMs;
+  state.counters["within_50_ms"] = g.coldLoadMs <= 50 ? 1 : 0;
+}
+
+// One headless frame of the game: input, routines, tweens, the carousel, particles.
+inline void frame(benchmark::State& state, SceneGame& g) {
+  if (!g.ok) return state.SkipWithError("the game scene did not come up (content built?)");
+  // A window another benchmark left open would add its drawing to every frame.
+  if (Engine::Window::IsOpen()) Engine::Window::Close();
+  for (auto _ : state) g.step();
+  CountFrames(state);
+}
+
+// The drawing alone, of the frame the bare loop copies.
+inline void draw(benchmark::State& state, SceneGame& g) {
+  if (!g.ok) return state.SkipWithError("the game scene did not come up (content built?)");
+  g.openWindow();
+  for (auto _ : state) {
+    Engine::FrameRenderer::DrawFrame();
+    SDL_RenderFlush(Engine::Window::Renderer());
+  }
+  CountFrames(state);
+  state.counters["draw_calls"] = static_cast<double>(Engine::FrameRenderer::LastFrame().drawCalls);
+  state.counters["quads"] = static_cast<double>(Engine::FrameRenderer::LastFrame().quads);
+}
+
+// Reference: the same quads, one SDL_RenderGeometry call per run of one texture, after a clear.
+inline void bareSdl(benchmark::State& state, SceneGame& g) {
+  if (!g.ok) return state.SkipWithError("the game scene did not come up (content built?)");
+  g.openWindow();
+  if (g.quads.empty()) return state.SkipWithError("the frame has no quads to draw");
+  BareQuadDrawer drawer;
+  long calls = 0;
+  for (auto _ : state) calls += drawer.Draw(Engine::Window::Renderer(), g.quads, {191, 230, 255, 255});
+  CountFrames(state);
+  state.counters["quads"] = static_cast<double>(g.quads.size());
+  state.counters["draw_calls"] = static_cast<double>(calls) / static_cast<double>(state.iterations());
+}
+
+// Resident memory with the game scene loaded, celebrating and drawn, in megabytes (target: 150).
+inline void residentMemory(benchmark::State& state, SceneGame& g) {
+  if (!g.ok) return state.SkipWithError("the game scene did not come up (content built?)");
+  g.openWindow();
+  Engine::FrameRenderer::DrawFrame();
+  double drawn = 0;
+  for (auto _ : state) drawn = ResidentMegabytes();
+  state.counters["resident_MB"] = drawn;
+  state.counters["headless_MB"] = g.loadedMegabytes;
+  state.counters["before_scene_MB"] = g.startMegabytes;
+  state.counters["within_150_MB"] = drawn <= 150 ? 1 : 0;
+}
+
+// The five benchmarks of one game scene, named "BM_Game" + name + "_ColdLoad" and so on.
+inline bool RegisterSceneBenchmarks(const std::string& name, const std::string& scene, SceneSetUp setUp) {
+  const std::string base = "BM_Game" + name + "_";
+  auto make = [scene, setUp]() -> SceneGame& {
+    for (auto& g : games())
+      if (g->scene == scene) {
+        g->ensure();
+        return *g;
+      }
+    games().push_back(std::make_unique<SceneGame>(scene, setUp));
+    return *games().back();
+  };
+  benchmark::RegisterBenchmark((base + "ColdLoad").c_str(), [make](benchmark::State& st) { coldLoad(st, make()); })
+      ->Iterations(1)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark((base + "Frame").c_str(), [make](benchmark::State& st) { frame(st, make()); })
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark((base + "Draw").c_str(), [make](benchmark::State& st) { draw(st, make()); })
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark((base + "BareSdl").c_str(), [make](benchmark::State& st) { bareSdl(st, make()); })
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark((base + "ResidentMemory").c_str(), [make](benchmark::State& st) { residentMemory(st, make()); })
+      ->Iterations(1);
+  return true;
+}
+
+}  // namespace KivBench
+
