@@ -13,7 +13,10 @@ Every output is levelled to the same loudness (RMS, with a peak ceiling). Runs a
 deterministic (sox -R) and cached: an output is made again only when its recipe, this script
 or the tools change. Tools are run with argument vectors, never through a shell.
 
-  make_sounds.py --content content/sounds --out build/assets --work build/sound-work
+  make_sounds.py --content content/sounds --out build/assets --work build/sound-work [--cache DIR]
+
+With --cache, every finished output is also kept in that folder under its key, and an output
+found there is copied instead of made: build trees sharing the folder make each sound once.
   make_sounds.py --content content/sounds --write-docs docs/VOICE_LINES.md
   make_sounds.py --content content/sounds --check-docs docs/VOICE_LINES.md
 """
@@ -424,7 +427,26 @@ def drop_work_files(w):
         pass
 
 
-def build(content, out, work, jobs_n):
+def cores():
+    try:
+        return len(os.sched_getaffinity(0))
+    except (AttributeError, OSError):
+        return os.cpu_count() or 2
+
+
+def cached_path(cache, rel, key):
+    return cache / key[:2] / (key + Path(rel).suffix)
+
+
+def store(src, dest):
+    """Copies under a name of this process, then renames: another tree may share the folder."""
+    dest.parent.mkdir(parents=True, exist_ok=True)
+    part = dest.with_name(f"{dest.name}.{os.getpid()}.part")
+    shutil.copyfile(src, part)
+    os.replace(part, dest)
+
+
+def build(content, out, work, jobs_n, cache_dir=None):
     out.mkdir(parents=True, exist_ok=True)
     work.mkdir(parents=True, exist_ok=True)
     cache_path = out / CACHE_FILE
@@ -435,11 +457,18 @@ def build(content, out, work, jobs_n):
     salt = SCRIPT_VERSION + script_hash() + tool_versions()
     todo = []
     wanted = {}
+    shared = 0
     for kind, rel, recipe, fn in job_list(content):
         key = hashlib.sha256((salt + kind + json.dumps(recipe, sort_keys=True)).encode()).hexdigest()
         wanted[rel] = key
-        if cache.get(rel) != key or not (out / rel).exists():
-            todo.append((rel, key, recipe, fn))
+        if cache.get(rel) == key and (out / rel).exists():
+            continue
+        if cache_dir and cached_path(cache_dir, rel, key).exists():
+            store(cached_path(cache_dir, rel, key), out / rel)
+            cache[rel] = key
+            shared += 1
+            continue
+        todo.append((rel, key, recipe, fn))
     failures = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=jobs_n) as pool:
         futures = {pool.submit(fn, recipe, work, out): (rel, key) for rel, key, recipe, fn in todo}
@@ -448,6 +477,8 @@ def build(content, out, work, jobs_n):
             try:
                 f.result()
                 cache[rel] = key
+                if cache_dir:
+                    store(out / rel, cached_path(cache_dir, rel, key))
                 drop_work_files(work / Path(rel).with_suffix(""))
             except Exception as e:  # report every failure, then fail the build
                 failures.append(f"{rel}: {e}")
@@ -461,7 +492,8 @@ def build(content, out, work, jobs_n):
     (out / "Sounds").mkdir(parents=True, exist_ok=True)
     (out / "Sounds" / "captions.json").write_text(json.dumps(captions, ensure_ascii=False, indent=1, sort_keys=True),
                                                   encoding="utf-8")
-    print(f"sounds: {len(todo)} made, {len(wanted) - len(todo)} cached, {len(failures)} failed")
+    print(f"sounds: {len(todo)} made, {len(wanted) - len(todo) - shared} up to date, "
+          f"{shared} from the content cache, {len(failures)} failed")
     for f in failures:
         print("  " + f, file=sys.stderr)
     return 1 if failures else 0
@@ -501,7 +533,8 @@ def main():
     ap.add_argument("--content", type=Path, required=True)
     ap.add_argument("--out", type=Path)
     ap.add_argument("--work", type=Path)
-    ap.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
+    ap.add_argument("--cache", type=Path)
+    ap.add_argument("--jobs", type=int, default=cores())
     ap.add_argument("--write-docs", type=Path)
     ap.add_argument("--check-docs", type=Path)
     a = ap.parse_args()
@@ -516,7 +549,7 @@ def main():
             return 0
         if not a.out or not a.work:
             ap.error("--out and --work are needed to build")
-        return build(a.content, a.out, a.work, a.jobs)
+        return build(a.content, a.out, a.work, a.jobs, a.cache)
     except RecipeError as e:
         print(f"sound recipes: {e}", file=sys.stderr)
         return 1

@@ -4,17 +4,21 @@
 // frames and sound to the ffmpeg CLI (H.264 + AAC in MP4). Programs run with argument vectors,
 // never through a shell. A film whose recipe and sources did not change is not made again.
 //   kiv_make_videos --recipes FILE --svg DIR [--svg DIR...] --twemoji DIR --fonts DIR [--fonts DIR...]
-//                   --work DIR --out DIR [--only FILE]
+//                   --work DIR --out DIR [--cache DIR] [--jobs N] [--only FILE]
+// With --cache, finished films are also kept there under their recipe's key, and a film found
+// there is copied instead of made: build trees sharing the folder make each film once.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -46,9 +50,10 @@ constexpr int kRate = 48000;
 }
 
 struct Options {
-  fs::path recipes, twemoji, work, out;
+  fs::path recipes, twemoji, work, out, cache;
   std::vector<fs::path> svgDirs, fontDirs;
   std::string only;
+  int jobs = 0;  // films made at once; 0: one per core this process may use
 };
 
 // ---- processes --------------------------------------------------------------------------------
@@ -57,6 +62,14 @@ std::vector<char*> argvOf(const std::vector<std::string>& args) {
   for (const auto& a : args) v.push_back(const_cast<char*>(a.c_str()));
   v.push_back(nullptr);
   return v;
+}
+
+// Files in the work and cache folders are written under a name of this process and renamed
+// when complete: films made at once, and other build trees, share those folders.
+fs::path partialOf(const fs::path& final) {
+  fs::path p = final;
+  p += "." + std::to_string(getpid()) + ".part";
+  return p;
 }
 
 void run(const std::vector<std::string>& args) {
@@ -202,7 +215,9 @@ class Library {
                                              std::to_string(fnv1a(readFile(src))) + ".png");
     if (!fs::exists(png)) {
       fs::create_directories(png.parent_path());
-      run({"rsvg-convert", "-w", std::to_string(w), "-h", std::to_string(h), "-o", png.string(), src.string()});
+      const fs::path part = partialOf(png);
+      run({"rsvg-convert", "-w", std::to_string(w), "-h", std::to_string(h), "-f", "png", "-o", part.string(), src.string()});
+      fs::rename(part, png);
     }
     SDL_Surface* s = IMG_Load(png.string().c_str());
     if (!s) fail("cannot read " + png.string());
@@ -464,8 +479,34 @@ void makeVideo(const Options& o, const json& all, const json& v, SDL_Renderer* r
   collect(v);
   const std::string key = std::to_string(fnv1a(keyText));
   const fs::path out = o.out / file, stamp = o.work / (file + ".key");
+  const fs::path cached = o.cache.empty() ? fs::path() : o.cache / (fs::path(file).stem().string() + "." + key + fs::path(file).extension().string());
+  auto keep = [&](const fs::path& made) {
+    // Older films of this name go: the cache holds what the recipes make now.
+    fs::create_directories(o.cache);
+    const std::string prefix = fs::path(file).stem().string() + ".";
+    for (const auto& e : fs::directory_iterator(o.cache)) {
+      const std::string n = e.path().filename().string();
+      if (n.rfind(prefix, 0) == 0 && n.find(".part") == std::string::npos && e.path().extension() == cached.extension() &&
+          n.size() > prefix.size() && std::isdigit(static_cast<unsigned char>(n[prefix.size()])))
+        fs::remove(e.path());
+    }
+    const fs::path part = partialOf(cached);
+    fs::copy_file(made, part, fs::copy_options::overwrite_existing);
+    fs::rename(part, cached);
+  };
   if (fs::exists(out) && fs::exists(stamp) && readFile(stamp) == key) {
+    if (!cached.empty() && !fs::exists(cached)) keep(out);
     std::cout << "  " << file << " is up to date\n";
+    return;
+  }
+  // A film another build tree made from the same recipe.
+  if (!cached.empty() && fs::exists(cached)) {
+    fs::create_directories(o.out);
+    const fs::path part = partialOf(out);
+    fs::copy_file(cached, part, fs::copy_options::overwrite_existing);
+    fs::rename(part, out);
+    std::ofstream(stamp) << key;
+    std::cout << "  " << file << " taken from the content cache\n";
     return;
   }
   std::cout << "  making " << file << " (" << duration << " s)\n" << std::flush;
@@ -482,8 +523,10 @@ void makeVideo(const Options& o, const json& all, const json& v, SDL_Renderer* r
       fs::path wav = o.work / "speech" / (std::to_string(fnv1a(def.dump())) + ".wav");
       if (!fs::exists(wav)) {
         fs::create_directories(wav.parent_path());
+        const fs::path part = partialOf(wav);
         run({"espeak-ng", "-v", def.value("voice", "ro"), "-s", std::to_string(def.value("speed", 140)), "-p",
-             std::to_string(def.value("pitch", 55)), "-a", "160", "-w", wav.string(), def.at("speech").get<std::string>()});
+             std::to_string(def.value("pitch", 55)), "-a", "160", "-w", part.string(), def.at("speech").get<std::string>()});
+        fs::rename(part, wav);
       }
       speech.push_back({wav, at, def.value("volume", 1.0) * vol});
     } else {
@@ -502,7 +545,7 @@ void makeVideo(const Options& o, const json& all, const json& v, SDL_Renderer* r
   writeWav(trackWav, track);
 
   // ffmpeg: frames on standard input, the track, then each spoken line.
-  const fs::path partial = o.work / (file + ".partial.mp4");
+  const fs::path partial = o.work / (file + "." + std::to_string(getpid()) + ".partial.mp4");
   std::vector<std::string> args{"ffmpeg", "-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "rgba", "-s",
                                 std::to_string(W) + "x" + std::to_string(H), "-r", std::to_string(fps), "-i", "pipe:0",
                                 "-i", trackWav.string()};
@@ -547,6 +590,7 @@ void makeVideo(const Options& o, const json& all, const json& v, SDL_Renderer* r
     for (int y = 0; y < H; ++y) enc.Write(static_cast<const char*>(surface->pixels) + static_cast<std::ptrdiff_t>(y) * surface->pitch, static_cast<std::size_t>(W) * 4);
   }
   enc.Finish(file);
+  if (!cached.empty()) keep(partial);
   fs::create_directories(o.out);
   fs::rename(partial, out);
   std::ofstream(stamp) << key;
@@ -567,6 +611,8 @@ Options parse(int argc, char** argv) {
     else if (a == "--work") o.work = next();
     else if (a == "--out") o.out = next();
     else if (a == "--only") o.only = next();
+    else if (a == "--cache") o.cache = next();
+    else if (a == "--jobs") o.jobs = std::max(1, std::atoi(next().c_str()));
     else fail("unknown argument " + a);
   }
   if (o.recipes.empty() || o.work.empty() || o.out.empty()) fail("--recipes, --work and --out are needed");
@@ -574,6 +620,41 @@ Options parse(int argc, char** argv) {
 }
 
 }  // namespace
+
+int coresToUse() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return 2;
+}
+
+// Each film in a process of its own (this program with --only), so many are drawn at once.
+int makeInParallel(int argc, char** argv, const std::vector<std::string>& files, int jobs) {
+  std::vector<std::pair<pid_t, std::string>> running;
+  std::vector<std::string> failed;
+  auto reap = [&](std::size_t below) {
+    while (running.size() > below) {
+      int status = 0;
+      const pid_t pid = wait(&status);
+      auto it = std::find_if(running.begin(), running.end(), [&](const auto& r) { return r.first == pid; });
+      if (it == running.end()) continue;
+      if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) failed.push_back(it->second);
+      running.erase(it);
+    }
+  };
+  for (const std::string& file : files) {
+    reap(static_cast<std::size_t>(jobs) - 1);
+    std::vector<std::string> args{"/proc/self/exe"};
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    args.insert(args.end(), {"--only", file, "--jobs", "1"});
+    auto cargv = argvOf(args);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, cargv[0], nullptr, nullptr, cargv.data(), environ) != 0) fail("cannot start a worker for " + file);
+    running.push_back({pid, file});
+  }
+  reap(0);
+  for (const auto& f : failed) std::cerr << "kiv_make_videos: " << f << " could not be made\n";
+  return failed.empty() ? 0 : 1;
+}
 
 int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);  // a failing encoder shows as a write error, not a silent death
@@ -583,6 +664,19 @@ int main(int argc, char** argv) {
     all = json::parse(readFile(o.recipes));
   } catch (const std::exception& e) {
     fail(o.recipes.string() + ": " + e.what());
+  }
+  if (o.only.empty()) {
+    // Longest first, so the short ones fill in beside it.
+    std::vector<std::pair<double, std::string>> films;
+    for (const auto& v : all.at("videos")) films.push_back({v.at("duration").get<double>(), v.at("file").get<std::string>()});
+    std::stable_sort(films.begin(), films.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+    std::vector<std::string> files;
+    for (const auto& f : films) files.push_back(f.second);
+    const int jobs = o.jobs > 0 ? o.jobs : coresToUse();
+    if (jobs > 1 && files.size() > 1) {
+      fs::create_directories(o.work);
+      return makeInParallel(argc, argv, files, jobs);
+    }
   }
   if (SDL_Init(0) != 0 || TTF_Init() != 0) fail("SDL could not start");
   IMG_Init(IMG_INIT_PNG);
