@@ -62,6 +62,7 @@ void Loop::RemoveSystem(SystemId id) {
 
 void Loop::SetFixedPhysicsStep(double seconds) { st().fixedStep = std::max(1e-4, seconds); }
 double Loop::FixedPhysicsStep() { return st().fixedStep; }
+void Loop::RestartFixedStep() { st().fixedAccumulator = 0; }
 
 void Loop::RunFrame(double measuredSeconds) {
   State& s = st();

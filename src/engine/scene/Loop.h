@@ -24,6 +24,10 @@ class Loop {
   static void RunFrame(double measuredSeconds);
   static void SetFixedPhysicsStep(double seconds);  // interval of FixedStep systems (default 1/50 s)
   static double FixedPhysicsStep();
+  // Drops the part of a physics step left over from before, so the next step comes a whole step
+  // of game time from now. A scene that becomes active starts so: the same presses then give the
+  // same run however long the scene before it lasted.
+  static void RestartFixedStep();
 
   static void RequestQuit();
   static bool QuitRequested();

@@ -12,6 +12,7 @@
 #include "engine/io/Files.h"
 #include "engine/io/Paths.h"
 #include "engine/log/Log.h"
+#include "engine/scene/Loop.h"
 #include "engine/scene/SceneBuilder.h"
 
 namespace Engine {
@@ -86,6 +87,7 @@ bool activate(const std::string& name, const Json& document, const std::string& 
     return false;
   }
   World::UnloadSceneObjects();
+  Loop::RestartFixedStep();
   st().active = name;
   for (SceneObject* r : roots) World::Awaken(r);
   Scenes::SceneLoaded().Raise(name);
