@@ -1,8 +1,10 @@
 #include "app/CustomMainGameScript.h"
 
+#include "engine/scene/Scenes.h"
 #include "events/MouseEventProccessor.h"
 #include "interface/navigation/Navigator.h"
 #include "interface/scoring/MainGameScript.h"
+#include "interface/scoring/ScoreKeeper.h"
 
 void CustomMainGameScript::Die() {
   // "Outro" switches capture on again, and so does the video player.
@@ -13,5 +15,6 @@ void CustomMainGameScript::Die() {
     KivUtils::Interface::MainGameScript::EndChapterGame(1);
     return;
   }
+  KivUtils::Interface::ScoreKeeper::KeepResult(Engine::Scenes::ActiveName(), 100.0f);
   KivUtils::Interface::Navigator::getInstance()->LoadLevel("Outro");
 }

@@ -5,6 +5,7 @@
 #include "interface/ActionList.h"
 #include "interface/GameControl.h"
 #include "interface/navigation/NavigationEventSystem.h"
+#include "interface/scoring/ScoreKeeper.h"
 #include "interface/video/MovieConfig.h"
 #include "sound/SoundManager.h"
 
@@ -26,6 +27,7 @@ bool MainGameScript::PlayedFromChapter() {
 }
 
 void MainGameScript::EndChapterGame(int state) {
+  ScoreKeeper::KeepResult(Engine::Scenes::ActiveName(), state == 1 ? 100.0f : 0.0f);
   // The scene is named "cap" + chapter + "game" + game number.
   std::string name = Engine::Scenes::ActiveName();
   if (name.rfind("cap", 0) == 0) name.erase(0, 3);

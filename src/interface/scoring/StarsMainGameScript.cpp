@@ -3,7 +3,9 @@
 #include <cmath>
 #include <string>
 
+#include "engine/scene/Scenes.h"
 #include "interface/navigation/Navigator.h"
+#include "interface/scoring/ScoreKeeper.h"
 #include "interface/scoring/StarsScoreHelper.h"
 
 namespace KivUtils::Interface {
@@ -21,6 +23,7 @@ void StarsFinishGame(int goodAnswerCount, int totalAskedQuestions) {
     return;
   }
   StarsScoreHelper::LastScore = StarsPercentage(goodAnswerCount, totalAskedQuestions);
+  ScoreKeeper::KeepResult(Engine::Scenes::ActiveName(), static_cast<float>(StarsScoreHelper::LastScore));
   Engine::Log::Info("GAME DONE WITH SCORE: " + std::to_string(StarsScoreHelper::GetScore()) +
                     " out of 100, should load outro screen");
   Navigator::getInstance()->LoadLevel("Outro");

@@ -291,7 +291,7 @@ TEST_P(FloatingBaloonsScene, MinutesOfPlayKeepTheSceneBoundedAndTheOrderRising) 
   FloatingBaloons* g = openGame();
   ASSERT_NE(g, nullptr);
   Audio::ClearTrace();
-  std::set<const SceneObject*> seen;
+  std::set<std::uint64_t> seen;  // by identity: a new balloon may take a popped one's address
   int lastOrder = g->OrderInLayer();
   std::size_t most = 0, mostTweens = 0, spawned = 0, popped = 0;
   const std::size_t start = World::ObjectCount();
@@ -299,7 +299,7 @@ TEST_P(FloatingBaloonsScene, MinutesOfPlayKeepTheSceneBoundedAndTheOrderRising) 
     for (int f = 0; f < 60; ++f) {
       h.RunFrames(1);
       for (SceneObject* b : g->Baloons()) {
-        if (!seen.insert(b).second) continue;
+        if (!seen.insert(b->Key()).second) continue;
         ++spawned;
         EXPECT_GT(colorOrder(b), lastOrder) << "a new balloon is drawn over every older one";
         EXPECT_EQ(faceOrder(b), colorOrder(b) + 1) << "and its face over its colour";

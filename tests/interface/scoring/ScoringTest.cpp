@@ -10,7 +10,10 @@
 #include "interface/scoring/DefaultStarsScoreGeter.h"
 #include "interface/scoring/GenericMainGameScript.h"
 #include "interface/scoring/StarsMainGameScript.h"
+#include "interface/scoring/ScoreKeeper.h"
 #include "interface/scoring/StarsScoreHelper.h"
+#include "TempFolder.h"
+#include "app/CustomMainGameScript.h"
 #include "interface/video/MovieConfig.h"
 #include "sound/SoundManager.h"
 
@@ -132,6 +135,32 @@ TEST_F(Scoring, ChapterGamePlaysItsOutcomeMovieOnceAndMovesTheListOn) {
   EXPECT_EQ(MovieConfig::lastInstance()->targetMovie, "c2o3g.mp4");
   h.RunFrames(2);
   EXPECT_EQ(Scenes::ActiveName(), "VideoPlayer");
+}
+
+class WonGame : public CustomMainGameScript {};
+
+TEST_F(Scoring, FinishedGamesKeepTheirResultInTheScoreKeeper) {
+  Testing::TempAppFolders folders;
+  auto& keeper = ScoreKeeper::createInstance("player", true);
+  h.LoadScene("cap2game3");
+  auto* g = game<StarsGame>();
+  for (bool right : {true, false, true, true}) {
+    g->RegisterQuestion();
+    g->RegisterAnswer(right ? "yes" : "no", right);
+  }
+  g->die(1);
+  EXPECT_FLOAT_EQ(keeper.getScore("cap2game3"), 75) << "the percentage of first answers";
+
+  Scenes::RegisterText("cap1game4", R"({"objects": []})");
+  h.LoadScene("cap1game4");
+  game<WonGame>()->Die();
+  EXPECT_FLOAT_EQ(keeper.getScore("cap1game4"), 100) << "a game that ends only when won";
+
+  ActionList::currentChapterIndex() = ActionList::AddCapitol({{ActionType::GAME, "cap2game3", ActionSubType::NONE}});
+  h.LoadScene("cap2game3");
+  game<ChapterGame>()->die(0);
+  EXPECT_FLOAT_EQ(keeper.getScore("cap2game3"), 75) << "a worse result does not replace the best";
+  ScoreKeeper::CleanUp();
 }
 
 TEST_F(Scoring, BadAnswerMemory) {
