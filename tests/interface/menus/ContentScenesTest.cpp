@@ -87,6 +87,7 @@ TEST_F(ContentScenes, FromTheMenuThroughAGameAndBack) {
 
   // The settings panel opens and closes with taps.
   ASSERT_TRUE(h.TapObject("Settings"));
+  ASSERT_TRUE(AnswerGate());
   auto* panel = World::FindComponent<SettingsCanvas>(true);
   ASSERT_TRUE(panel->IsShown());
   EXPECT_FALSE(World::FindPath("SettingsCanvas/Panel/Reset")->ActiveSelf());
