@@ -4,6 +4,7 @@
 
 #include "data/SettingsFactory.h"
 #include "engine/core/World.h"
+#include "engine/scene/Loop.h"
 #include "engine/log/Log.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/TextAsset.h"
@@ -30,15 +31,34 @@ std::map<std::string, std::string> VoiceCaptions::Read() {
   return out;
 }
 
+namespace {
+// The store logs each read of a flag never set; the answer is kept per store instead.
+struct Cached {
+  KivUtils::Data::ISettings* store = nullptr;
+  bool on = true;
+};
+Cached& cached() {
+  static Cached c;
+  return c;
+}
+[[maybe_unused]] const bool resetHooked = (Engine::Loop::AddResetHook([] { cached() = {}; }), true);
+}  // namespace
+
 bool VoiceCaptions::Enabled() {
   auto* settings = KivUtils::Data::SettingsFactory::Settings();
-  bool on = true;
-  if (settings && settings->GetCustom(SETTING, on)) return on;
-  return true;
+  if (!settings) return true;
+  if (cached().store != settings) {
+    bool on = true;
+    cached() = {settings, settings->GetCustom(SETTING, on) ? on : true};
+  }
+  return cached().on;
 }
 
 void VoiceCaptions::SetEnabled(bool on) {
-  if (auto* settings = KivUtils::Data::SettingsFactory::Settings()) settings->SetCustom(SETTING, on);
+  auto* settings = KivUtils::Data::SettingsFactory::Settings();
+  if (!settings) return;
+  settings->SetCustom(SETTING, on);
+  cached() = {settings, on};
 }
 
 void VoiceCaptions::OnCreate() {

@@ -15,6 +15,7 @@
 #include "interface/CapitolInterface.h"
 #include "interface/ParentGate.h"
 #include "interface/SettingsCanvas.h"
+#include "app/VoiceCaptions.h"
 #include "interface/navigation/LoadingScreen.h"
 #include "interface/navigation/Navigator.h"
 #include "sound/SoundManager.h"
@@ -76,6 +77,24 @@ TEST_F(ContentScenes, EveryFramingSceneBuildsCleanly) {
     for (const auto& line : h.Log().Lines(LogLevel::Error))
       EXPECT_NE(line.find("chapter screen has no chapter"), std::string::npos) << s << ": " << line;
   }
+}
+
+TEST_F(ContentScenes, CaptionsAreSwitchedInTheSettingsPanel) {
+  OpenMenu();
+  for (bool wanted : {false, true, false}) {
+    ASSERT_TRUE(h.TapObject("Settings"));
+    ASSERT_TRUE(AnswerGate());
+    auto* toggle = World::FindPath("SettingsCanvas/Panel/Captions/Box")->Get<UiToggle>();
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(toggle->isOn, !wanted) << "the box shows the stored setting";
+    ASSERT_TRUE(h.TapObject("SettingsCanvas/Panel/Captions/Box"));
+    EXPECT_EQ(VoiceCaptions::Enabled(), !wanted) << "only Apply stores it";
+    ASSERT_TRUE(h.TapObject("SettingsCanvas/Panel/Apply"));
+    h.RunSeconds(0.3);
+    EXPECT_EQ(VoiceCaptions::Enabled(), wanted);
+  }
+  RestartSettings();  // the panel keeps the store it was opened with: last
+  EXPECT_FALSE(VoiceCaptions::Enabled()) << "switched off, and kept so after a restart";
 }
 
 TEST_F(ContentScenes, FromTheMenuThroughAGameAndBack) {
