@@ -1,6 +1,7 @@
 #include "games/monster_eats_colored_shapes/MonsterEatsColoredShapes.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "engine/core/Transform.h"
 #include "engine/log/Log.h"
@@ -17,7 +18,6 @@ using Engine::Vec3;
 using KivUtils::Events::MouseEventType;
 using KivUtils::Events::ParticleSystemEvent;
 using KivUtils::Events::SequenceMouseEvent;
-using KivUtils::Sound::SoundManager;
 
 namespace {
 
@@ -60,19 +60,12 @@ std::vector<MonsterEatsColoredShapes::ObjectSequence*> MonsterEatsColoredShapes:
 }
 
 void MonsterEatsColoredShapes::OnStart() {
-  SoundManager::reset();
-  _sManager = SoundManager::getInstance();
-  _soundClips = _sManager->addSounds(_clips, SoundManager::VOICE);
-  _goodFXSoundclip = _sManager->addSound(_goodFXClip, SoundManager::SFX);
-  _endGameFXSoundclip = _sManager->addSound(_endGameFXClip, SoundManager::SFX);
-  _badFXSoundclip = _sManager->addSound(_badFXClip, SoundManager::SFX);
-  _eatingFXSoundclip = _sManager->addSound(_eatingFXClip, SoundManager::SFX);
+  SetUpSounds();
+  _eatingFXSoundclip = AddEffect(_eatingFXClip);
 
   ObjectSequence* m = monster.Get();
-  if (!m || m->children.empty() || !formTemplate || !formSpawnPoint || coloredFormsToAsk + greyFormsToAsk <= 0) {
-    Engine::Log::Error("MonsterEatsColoredShapes needs its monster kinds, a shape template, a spawn point and shapes to eat.");
-    return;
-  }
+  if (!m || m->children.empty() || !formTemplate || !formSpawnPoint || coloredFormsToAsk + greyFormsToAsk <= 0)
+    throw std::logic_error("MonsterEatsColoredShapes needs its monster kinds, a shape template, a spawn point and shapes to eat!");
   rndMonster.emplace(m->children, true);
   rndForm.emplace(m->children, true);
   monsterIncreaseAmount = 1.0f / static_cast<float>(coloredFormsToAsk + greyFormsToAsk);
@@ -133,7 +126,7 @@ void MonsterEatsColoredShapes::FormClicked(ObjectSequence* target, MouseEventTyp
     return;
   }
   Engine::Log::Info("Bad click!");
-  playSfx(_badFXSoundclip);
+  PlaySound(_badFXSoundclip);
   if (badEffect) {
     if (SceneObject* fx = Engine::Spawn(*badEffect, target->transform().Position())) fx->transform.SetEulerAngles({});
   }
@@ -143,7 +136,7 @@ void MonsterEatsColoredShapes::FormClicked(ObjectSequence* target, MouseEventTyp
 void MonsterEatsColoredShapes::rightForm(ObjectSequence* form) {
   canClick = false;
   Engine::Log::Info("Good click!");
-  playSfx(_goodFXSoundclip);
+  PlaySound(_goodFXSoundclip);
   Engine::Transform& t = form->transform();
   if (goodEffect) {
     if (SceneObject* fx = Engine::Spawn(*goodEffect, t.Position())) fx->transform.SetEulerAngles({});
@@ -161,7 +154,7 @@ void MonsterEatsColoredShapes::eaten(Engine::Handle<ObjectSequence> form) {
   formsClicked += 1;
   if (currentMonsterIndex < static_cast<int>(monsterAnimators.size()))
     if (auto* animator = monsterAnimators[static_cast<std::size_t>(currentMonsterIndex)].Get()) animator->Play("eat");
-  playSfx(_eatingFXSoundclip);
+  PlaySound(_eatingFXSoundclip);
   if (ObjectSequence* f = form.Get()) Engine::Destroy(&f->Object());
   // The gauge is the share eaten, not a running sum: added shares of a third would never reach 1.
   const int toEat = coloredFormsToAsk + greyFormsToAsk;
@@ -180,8 +173,7 @@ void MonsterEatsColoredShapes::monsterFull() {
   monstersFed += 1;
   Engine::Handle<MonsterEatsColoredShapes> self(this);
   if (!rndMonster->randomRule->hasNumbersLeft()) {
-    ending = true;
-    playSfx(_endGameFXSoundclip);
+    PlaySound(_endGameFXSoundclip);
     SceneObject* fx = endGameEffect ? Engine::Spawn(*endGameEffect, Vec3{}) : nullptr;
     if (fx) fx->transform.SetEulerAngles({});
     whenEffectDone(fx, [self](ParticleSystemEvent* e) {
@@ -217,8 +209,4 @@ void MonsterEatsColoredShapes::monsterFull() {
 void MonsterEatsColoredShapes::EndGameEffectDone(ParticleSystemEvent*) {
   Engine::Log::Info("END GAME GOOD!");
   Die();
-}
-
-void MonsterEatsColoredShapes::playSfx(const std::shared_ptr<KivUtils::Sound::SoundClip>& clip) const {
-  if (_sManager && clip && clip->Clip()) _sManager->Play(clip);
 }

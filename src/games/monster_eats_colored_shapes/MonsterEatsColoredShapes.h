@@ -15,8 +15,7 @@
 #include "events/MouseEventType.h"
 #include "events/ParticleSystemEvent.h"
 #include "game_util/Randomizer.h"
-#include "sound/SoundClip.h"
-#include "sound/SoundManager.h"
+#include "sound/GameSounds.h"
 #include "visual/ObjectSequence.h"
 
 // A sorting game: a monster of one colour rises and shapes of every colour glide past in a line.
@@ -27,14 +26,10 @@
 //
 // The monster's children are the monster kinds; a shape (formTemplate) shows its colour, indexed
 // like the kinds, and each colour child shows its own look (child 0) or its grey look (child 1).
-class MonsterEatsColoredShapes : public CustomMainGameScript {
+class MonsterEatsColoredShapes : public CustomMainGameScript, public KivUtils::Sound::GameSounds {
  public:
   using ObjectSequence = KivUtils::Visual::ObjectSequence;
 
-  std::vector<std::shared_ptr<Engine::AudioClip>> _clips;  // voice lines, registered only
-  std::shared_ptr<Engine::AudioClip> _goodFXClip;
-  std::shared_ptr<Engine::AudioClip> _endGameFXClip;
-  std::shared_ptr<Engine::AudioClip> _badFXClip;
   std::shared_ptr<Engine::AudioClip> _eatingFXClip;
   Engine::TemplateRef goodEffect;  // ParticleSystemCleaner templates
   Engine::TemplateRef badEffect;
@@ -53,10 +48,8 @@ class MonsterEatsColoredShapes : public CustomMainGameScript {
   float monsterHideY = -9;
 
   static void Describe(Engine::Fields<MonsterEatsColoredShapes>& f) {
-    f.Inherit<CustomMainGameScript>();
-    f("_clips", &MonsterEatsColoredShapes::_clips)("_goodFXClip", &MonsterEatsColoredShapes::_goodFXClip)(
-        "_endGameFXClip", &MonsterEatsColoredShapes::_endGameFXClip)("_badFXClip", &MonsterEatsColoredShapes::_badFXClip)(
-        "_eatingFXClip", &MonsterEatsColoredShapes::_eatingFXClip)("goodEffect", &MonsterEatsColoredShapes::goodEffect)(
+    f.Inherit<CustomMainGameScript>().Inherit<KivUtils::Sound::GameSounds>();
+    f("_eatingFXClip", &MonsterEatsColoredShapes::_eatingFXClip)("goodEffect", &MonsterEatsColoredShapes::goodEffect)(
         "badEffect", &MonsterEatsColoredShapes::badEffect)("endGameEffect", &MonsterEatsColoredShapes::endGameEffect)(
         "monster", &MonsterEatsColoredShapes::monster)("monsterFills", &MonsterEatsColoredShapes::monsterFills)(
         "monsterAnimators", &MonsterEatsColoredShapes::monsterAnimators)(
@@ -94,10 +87,8 @@ class MonsterEatsColoredShapes : public CustomMainGameScript {
   void rightForm(ObjectSequence* form);
   void eaten(Engine::Handle<ObjectSequence> form);
   void monsterFull();
-  void playSfx(const std::shared_ptr<KivUtils::Sound::SoundClip>& clip) const;
 
   bool canClick = false;
-  bool ending = false;
   int formsClicked = 0;
   int monstersFed = 0;
   int currentMonsterIndex = 0;
@@ -108,10 +99,5 @@ class MonsterEatsColoredShapes : public CustomMainGameScript {
   std::vector<Engine::Handle<ObjectSequence>> spawnFormList;
   Engine::Vec3 monsterOriginalPosition;
 
-  std::shared_ptr<KivUtils::Sound::SoundManager> _sManager;
-  std::vector<std::shared_ptr<KivUtils::Sound::SoundClip>> _soundClips;
-  std::shared_ptr<KivUtils::Sound::SoundClip> _goodFXSoundclip;
-  std::shared_ptr<KivUtils::Sound::SoundClip> _endGameFXSoundclip;
-  std::shared_ptr<KivUtils::Sound::SoundClip> _badFXSoundclip;
   std::shared_ptr<KivUtils::Sound::SoundClip> _eatingFXSoundclip;
 };
