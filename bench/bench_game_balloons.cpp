@@ -5,7 +5,6 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <vector>
 
@@ -123,7 +122,7 @@ void BM_GameBalloons_ColdLoad(benchmark::State& state) {
   Engine::Loop::ResetState();
 }
 BENCHMARK(BM_GameBalloons_ColdLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
-KIV_BENCH_TARGET("BM_GameBalloons_ColdLoad", 50000);
+KIV_BENCH_TARGET("BM_GameBalloons_ColdLoad/iterations:3", 50000);
 
 void BM_GameBalloons_Frame(benchmark::State& state) {
   BalloonsGame& g = balloonsGame();

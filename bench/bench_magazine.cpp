@@ -78,18 +78,28 @@ Magazine& magazine() {
   return *m;
 }
 
+// Reference: a frame of the magazine with nothing happening, drawn the same way.
+void BM_Magazine_StillFrame(benchmark::State& state) {
+  Magazine& m = magazine();
+  if (!m.ok) return state.SkipWithError("the magazine scene did not come up (content built?)");
+  for (auto _ : state) Engine::Loop::RunFrame(kStep);
+  KivBench::CountFrames(state);
+}
+BENCHMARK(BM_Magazine_StillFrame)->Unit(benchmark::kMicrosecond);
+
 // The frame in which a turn to a neighbouring spread (read already) happens and shows it.
 void BM_Magazine_ShowNextSpread_Cached(benchmark::State& state) {
   Magazine& m = magazine();
   if (!m.ok) return state.SkipWithError("the magazine scene did not come up (content built?)");
   bool forward = true;
-  double longest = 0;
+  double longest = 0, turnMs = 0;
   for (auto _ : state) {
     if (m.reader->currentDefinitionIndex >= m.last()) forward = false;
     if (m.reader->currentDefinitionIndex <= 0) forward = true;
     const int target = m.reader->currentDefinitionIndex + (forward ? 1 : -1);
     const auto t = Clock::now();
     forward ? m.reader->GoNext() : m.reader->GoPrev();
+    turnMs += msSince(t);
     Engine::Loop::RunFrame(kStep);
     const double ms = msSince(t);
     state.SetIterationTime(ms / 1000.0);
@@ -98,10 +108,12 @@ void BM_Magazine_ShowNextSpread_Cached(benchmark::State& state) {
     if (m.settle(target) < 0) return state.SkipWithError("the cache window was not read");
   }
   state.counters["longest_ms"] = longest;
+  state.counters["turn_call_ms"] = turnMs / static_cast<double>(state.iterations());
   state.counters["within_16_7ms"] = longest <= 16.7 ? 1 : 0;
 }
 BENCHMARK(BM_Magazine_ShowNextSpread_Cached)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(32);
-KIV_BENCH_TARGET("BM_Magazine_ShowNextSpread_Cached", 16700);
+KIV_BENCH_TARGET("BM_Magazine_ShowNextSpread_Cached/iterations:32/manual_time", 16700);
+KIV_BENCH_COMPARE("BM_Magazine_ShowNextSpread_Cached/iterations:32/manual_time", "BM_Magazine_StillFrame", 1.5);
 
 // A jump outside the cache window (cover ↔ last spread): time until the spread is on screen;
 // the frames on the way keep running.
@@ -127,7 +139,7 @@ void BM_Magazine_ShowSpread_NotCached(benchmark::State& state) {
   state.counters["within_16_7ms"] = longest <= 16.7 ? 1 : 0;
 }
 BENCHMARK(BM_Magazine_ShowSpread_NotCached)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(16);
-KIV_BENCH_TARGET("BM_Magazine_ShowSpread_NotCached", 250000);
+KIV_BENCH_TARGET("BM_Magazine_ShowSpread_NotCached/iterations:16/manual_time", 250000);
 
 // A fast child: a turn every ten frames through the whole magazine and back, without waiting for
 // the reads; the iteration's time is its longest frame.
@@ -151,7 +163,7 @@ void BM_Magazine_LongestFrameWhileTurning(benchmark::State& state) {
   state.counters["within_16_7ms"] = longest <= 16.7 ? 1 : 0;
 }
 BENCHMARK(BM_Magazine_LongestFrameWhileTurning)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(4);
-KIV_BENCH_TARGET("BM_Magazine_LongestFrameWhileTurning", 16700);
+KIV_BENCH_TARGET("BM_Magazine_LongestFrameWhileTurning/iterations:4/manual_time", 16700);
 
 // Resident memory after leafing through the whole magazine once and twice, each spread waited
 // for: the same both times, as only the cache window holds pictures.

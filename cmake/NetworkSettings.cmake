@@ -7,9 +7,27 @@ set(KIV_PUBLISHER_API "https://api.kiv-app.example" CACHE STRING
   "Publisher's API host (version query, log upload), scheme and host")
 set(KIV_PROBE_GOOGLE "https://connectivitycheck.gstatic.com" CACHE STRING "Connectivity probe 2 (/generate_204)")
 set(KIV_PROBE_APPLE "https://captive.apple.com" CACHE STRING "Connectivity probe 3 (/hotspot-detect.html)")
-set(KIV_PROBE_CLOUDFLARE "http://www.cloudflare.com" CACHE STRING "Connectivity probe 4 (/cdn-cgi/trace)")
-set(KIV_PROBE_MICROSOFT "http://www.msftncsi.com" CACHE STRING "Connectivity probe 5 (/ncsi.txt)")
-set(KIV_PROBE_UBUNTU "http://connectivity-check.ubuntu.com" CACHE STRING "Connectivity probe 6 (/)")
+set(KIV_PROBE_CLOUDFLARE "https://www.cloudflare.com" CACHE STRING "Connectivity probe 4 (/cdn-cgi/trace)")
+set(KIV_PROBE_MICROSOFT "https://www.msftncsi.com" CACHE STRING "Connectivity probe 5 (/ncsi.txt)")
+set(KIV_PROBE_UBUNTU "https://connectivity-check.ubuntu.com" CACHE STRING "Connectivity probe 6 (/)")
+
+# Outside this machine the app speaks only https: a release build with a plain-http host does not
+# configure (other builds warn, so a developer can point a host at a local server).
+foreach(_host IN ITEMS KIV_PUBLISHER_SITE KIV_PUBLISHER_API KIV_PROBE_GOOGLE KIV_PROBE_APPLE KIV_PROBE_CLOUDFLARE
+                       KIV_PROBE_MICROSOFT KIV_PROBE_UBUNTU)
+  string(TOLOWER "${${_host}}" _url)
+  if(_url MATCHES "^https://")
+    continue()
+  elseif(_url MATCHES "^http://(localhost|127\\.[0-9]+\\.[0-9]+\\.[0-9]+|\\[::1\\])([:/]|$)")
+    if(CMAKE_BUILD_TYPE STREQUAL "Release")
+      message(FATAL_ERROR "${_host} is ${${_host}}: a release build speaks https only")
+    endif()
+  elseif(CMAKE_BUILD_TYPE STREQUAL "Release")
+    message(FATAL_ERROR "${_host} is ${${_host}}: a release build speaks https only")
+  else()
+    message(WARNING "${_host} is ${${_host}}: plain http outside this machine is refused at run time")
+  endif()
+endforeach()
 
 # The online-logging keys are shared with the log server and never kept in the repository. They come
 # from the build command line (-DKIV_ONLINE_LOG_KEY=...) or from a local settings file that sets the

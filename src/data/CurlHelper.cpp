@@ -78,6 +78,9 @@ void CurlHelper::Download(bool debug) {
   def.retryDelay = 0;
   def.failOnHttpError = true;
   def.stallSeconds = 60;
+  // A film over a slow line takes a while, but not for ever, and not without bound on disk.
+  def.timeout = kDownloadTimeoutSeconds;
+  def.maxFileBytes = kMaxDownloadBytes;
   CertHandlerManager::ApplyCertHandler(def);
   lastPercent_ = -1;
   lastEta_.clear();

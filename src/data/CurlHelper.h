@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -15,6 +16,9 @@ enum class CurlState { NOT_STARTED = 0, WORKING = 1, COMPLETED = 2, NETWORK_ERRO
 // main thread by the monitor routine.
 class CurlHelper {
  public:
+  static constexpr double kDownloadTimeoutSeconds = 3 * 3600;
+  static constexpr std::uint64_t kMaxDownloadBytes = 4ull << 30;
+
   CurlHelper() = default;
   ~CurlHelper();
   CurlHelper(const CurlHelper&) = delete;

@@ -122,6 +122,11 @@ TEST_F(HttpTest, FailuresEndInTheirKindWithAReason) {
   slow.stallSeconds = 1;
   WebRequestDef slowTotal = get("/slow");
   slowTotal.timeout = 1.5;
+  auto fileDir = std::filesystem::temp_directory_path() / ("kiv-net-cap-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(fileDir);
+  WebRequestDef bigFile = get("/file");
+  bigFile.outputFile = fileDir / "big.bin";
+  bigFile.maxFileBytes = 1000;
   const Case cases[] = {
       {"status 404", get("/missing"), WebResult::ProtocolError, "404"},
       {"nobody listening", closed, WebResult::ConnectionError, "connect"},
@@ -130,7 +135,10 @@ TEST_F(HttpTest, FailuresEndInTheirKindWithAReason) {
       {"cut in the middle", get("/cut"), WebResult::ConnectionError, ""},
       {"one byte per second, stall limit", slow, WebResult::ConnectionError, ""},
       {"one byte per second, overall limit", slowTotal, WebResult::ConnectionError, "Timeout"},
+      {"file over the limit", bigFile, WebResult::DataProcessingError, "larger than 1000"},
   };
+  EXPECT_GT(WebRequestDef{}.timeout, 0) << "a request without a timeout of its own must still end";
+  EXPECT_GT(WebRequestDef{}.maxFileBytes, 0u);
   for (const auto& c : cases) {
     auto start = std::chrono::steady_clock::now();
     auto r = Http::Perform(c.def);
@@ -140,6 +148,9 @@ TEST_F(HttpTest, FailuresEndInTheirKindWithAReason) {
     EXPECT_FALSE(r.error.empty()) << c.name;
     EXPECT_LT(secs, 5.0) << c.name;
   }
+  std::error_code ec;
+  EXPECT_LE(std::filesystem::file_size(bigFile.outputFile, ec), 1000u) << "the file grew past its limit";
+  std::filesystem::remove_all(fileDir);
   auto notFound = Http::Perform(get("/missing"));
   EXPECT_EQ(notFound.body, "nothing here");  // the body of an error status stays readable
   EXPECT_EQ(notFound.code, 22);
@@ -253,6 +264,32 @@ TEST_F(TlsTest, OnlyAValidChainForTheRightHostIsAccepted) {
   auto otherHost = fetch(c.otherHostCert, c.otherHostKey, CertificatePolicy{c.caCert});
   EXPECT_EQ(otherHost.result, WebResult::ConnectionError);
   EXPECT_NE(otherHost.error.find("127.0.0.1"), std::string::npos) << otherHost.error;
+}
+
+// Outside this machine only https is spoken: a plain-http address elsewhere is refused before any
+// connection is made.
+TEST(HttpScheme, PlainHttpOnlyWithThisMachine) {
+  struct Case {
+    const char* url;
+    bool loopback;
+  };
+  const Case cases[] = {
+      {"http://127.0.0.1:8080/x", true},      {"http://localhost/", true},        {"HTTP://LOCALHOST:1", true},
+      {"http://[::1]:99/", true},             {"http://127.1.2.3", true},         {"http://example.invalid/", false},
+      {"http://127.0.0.1.example.invalid/", false}, {"http://user@10.0.0.1/", false}, {"http://localhost.example.invalid/", false},
+      {"http://127.0.0.1@example.invalid/", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Http::IsLoopbackUrl(c.url), c.loopback) << c.url;
+    if (c.loopback) continue;
+    WebRequestDef d;
+    d.url = c.url;
+    const auto start = std::chrono::steady_clock::now();
+    const WebResponse r = Http::Perform(d);
+    EXPECT_EQ(r.result, WebResult::ProtocolError) << c.url;
+    EXPECT_NE(r.error.find("Plain http is only used with this machine"), std::string::npos) << r.error;
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0) << c.url;
+  }
 }
 
 TEST(HttpText, EscapeAndDuration) {

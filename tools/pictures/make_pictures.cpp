@@ -1,5 +1,6 @@
 // Content build step for pictures: rasterises the vector sources named in the manifest with
-// rsvg-convert, packs them into atlases, writes loose pictures and a contact sheet.
+// rsvg-convert, packs them into atlases, writes loose pictures and a contact sheet (with its
+// deuteranopia and protanopia simulations beside it).
 //   kiv_make_pictures --manifest FILE --svg DIR --twemoji DIR --work DIR --out ASSETS --sheet PNG [--jobs N]
 // Rasters are kept in the work folder under a name made from the source's bytes and the size, so
 // build trees sharing one work folder rasterise each picture once.
@@ -310,6 +311,33 @@ void packAtlas(const std::string& name, std::vector<Entry*> items, const fs::pat
   SDL_FreeSurface(atlas);
 }
 
+// The sheet as seen with a colour-vision deficiency: a 3×3 matrix on linear RGB (full-severity
+// simulation matrices of Machado, Oliveira and Fernandes, 2009).
+void simulatedSheet(SDL_Surface* sheet, const float (&m)[9], const fs::path& file) {
+  SDL_Surface* out = SDL_ConvertSurfaceFormat(sheet, SDL_PIXELFORMAT_RGBA32, 0);
+  float toLinear[256];
+  for (int i = 0; i < 256; ++i) {
+    const float c = static_cast<float>(i) / 255.0f;
+    toLinear[i] = c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+  }
+  auto toByte = [](float l) {
+    l = std::clamp(l, 0.0f, 1.0f);
+    const float c = l <= 0.0031308f ? 12.92f * l : 1.055f * std::pow(l, 1 / 2.4f) - 0.055f;
+    return static_cast<Uint8>(std::lround(c * 255));
+  };
+  for (int y = 0; y < out->h; ++y) {
+    auto* px = static_cast<Uint8*>(out->pixels) + y * out->pitch;
+    for (int x = 0; x < out->w; ++x, px += 4) {
+      const float r = toLinear[px[0]], g = toLinear[px[1]], b = toLinear[px[2]];
+      px[0] = toByte(m[0] * r + m[1] * g + m[2] * b);
+      px[1] = toByte(m[3] * r + m[4] * g + m[5] * b);
+      px[2] = toByte(m[6] * r + m[7] * g + m[8] * b);
+    }
+  }
+  savePng(out, file);
+  SDL_FreeSurface(out);
+}
+
 void contactSheet(const std::vector<Entry>& entries, const fs::path& file) {
   const int cell = 150, thumb = 120, cols = 10;
   int rows = static_cast<int>((entries.size() + cols - 1) / cols);
@@ -338,6 +366,14 @@ void contactSheet(const std::vector<Entry>& entries, const fs::path& file) {
   }
   if (font) TTF_CloseFont(font);
   savePng(sheet, file);
+  // Colours that carry a game's rule must stay apart for the common red-green deficiencies.
+  const float deuteranopia[9] = {0.367322f, 0.860646f, -0.227968f, 0.280085f, 0.672501f, 0.047413f,
+                                 -0.011820f, 0.042940f, 0.968881f};
+  const float protanopia[9] = {0.152286f, 1.052583f, -0.204868f, 0.114503f, 0.786281f, 0.099216f,
+                               -0.003882f, -0.048116f, 1.051998f};
+  const fs::path stem = file.parent_path() / file.stem();
+  simulatedSheet(sheet, deuteranopia, stem.string() + "-deuteranopia.png");
+  simulatedSheet(sheet, protanopia, stem.string() + "-protanopia.png");
   SDL_FreeSurface(sheet);
 }
 

@@ -22,7 +22,7 @@ Engine::WebRequestDef APIClient::MakeRequest(const std::string& method, double t
   Engine::WebRequestDef def;
   def.url = BASE_URL() + "/" + method;
   const long secs = RoundTimeout(timeout);
-  def.timeout = static_cast<double>(std::max(0L, secs));
+  if (secs > 0) def.timeout = static_cast<double>(secs);  // none given: the transport's default still ends it
   if (secs > 0) def.connectTimeout = std::min<double>(def.connectTimeout, static_cast<double>(secs));
   def.maxBodyBytes = MaxAnswerBytes;
   CertHandlerManager::ApplyCertHandler(def);

@@ -53,6 +53,10 @@ size_t onWrite(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const size_t n = size * count;
   if (t->file) {
+    if (t->resumedFrom + t->received + n > t->def->maxFileBytes) {
+      t->tooLarge = true;
+      return 0;
+    }
     if (std::fwrite(data, 1, n, t->file) != n) {
       t->writeFailed = true;
       return 0;
@@ -151,11 +155,60 @@ std::string formBody(CURL* curl, const WebFields& fields) {
   return out;
 }
 
+std::string lowerAscii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+}  // namespace
+
+bool Http::IsLoopbackUrl(std::string_view url) {
+  const std::string u = lowerAscii(url);
+  const auto scheme = u.find("://");
+  if (scheme == std::string::npos) return false;
+  std::string_view rest = std::string_view(u).substr(scheme + 3);
+  rest = rest.substr(0, rest.find_first_of("/?#"));
+  if (const auto at = rest.rfind('@'); at != std::string_view::npos) rest = rest.substr(at + 1);  // user:pass@
+  std::string_view host;
+  if (rest.starts_with("[")) {
+    host = rest.substr(0, rest.find(']') == std::string_view::npos ? rest.size() : rest.find(']') + 1);
+  } else {
+    host = rest.substr(0, rest.find(':'));
+  }
+  if (host == "localhost" || host == "[::1]") return true;
+  // 127.0.0.0/8, written as four decimal parts.
+  if (!host.starts_with("127.")) return false;
+  int parts = 2, digits = 0;  // "127" is the first part
+  for (char c : host.substr(4)) {
+    if (c == '.') {
+      if (digits == 0) return false;
+      ++parts;
+      digits = 0;
+    } else if (c >= '0' && c <= '9' && digits < 3) {
+      ++digits;
+    } else {
+      return false;
+    }
+  }
+  return parts == 4 && digits > 0;
+}
+
+namespace {
+
 long toMs(double seconds) { return seconds > 0 ? static_cast<long>(std::ceil(seconds * 1000.0)) : 0; }
 
 WebResponse performOnce(const WebRequestDef& def, const Http::ProgressFn& progress, const std::atomic<bool>* cancel,
                         std::uint64_t generation) {
   WebResponse r;
+  // Plain http is spoken only with this machine (tests, local tools); everything else is https.
+  if (lowerAscii(def.url.substr(0, 7)) == "http://" && !Http::IsLoopbackUrl(def.url)) {
+    r.result = WebResult::ProtocolError;
+    r.code = CURLE_UNSUPPORTED_PROTOCOL;
+    r.error = "Plain http is only used with this machine; refusing " + def.url;
+    return r;
+  }
   CURL* curl = curl_easy_init();
   if (!curl) {
     r.result = WebResult::ConnectionError;
@@ -184,13 +237,15 @@ WebResponse performOnce(const WebRequestDef& def, const Http::ProgressFn& progre
     }
     t.resumedFrom = have;
     if (have > 0) curl_easy_setopt(curl, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(have));
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(def.maxFileBytes - std::min(have, def.maxFileBytes)));
   }
 
   char errbuf[CURL_ERROR_SIZE] = {0};
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
   curl_easy_setopt(curl, CURLOPT_URL, def.url.c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  // A redirect never leaves https; from this machine it may go on in plain http.
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, Http::IsLoopbackUrl(def.url) ? "http,https" : "https");
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, def.followRedirects ? 1L : 0L);
@@ -263,11 +318,13 @@ WebResponse performOnce(const WebRequestDef& def, const Http::ProgressFn& progre
     code = CURLE_HTTP_RETURNED_ERROR;
     r.error = t.statusLine.empty() ? "HTTP error " + std::to_string(status) : t.statusLine;
   }
+  if (code == CURLE_FILESIZE_EXCEEDED) t.tooLarge = true;  // told by the announced length, before any byte
   r.code = static_cast<int>(code);
   r.result = classify(code, t);
   if (r.result != WebResult::Success && r.error.empty()) {
     if (t.tooLarge) {
-      r.error = "The answer is larger than " + std::to_string(def.maxBodyBytes) + " bytes";
+      r.error = "The answer is larger than " +
+                std::to_string(def.outputFile.empty() ? def.maxBodyBytes : def.maxFileBytes) + " bytes";
     } else if (t.writeFailed) {
       r.error = "Writing " + def.outputFile.string() + " failed";
     } else if (code == CURLE_ABORTED_BY_CALLBACK) {

@@ -30,7 +30,9 @@ struct WebRequestDef {
   std::optional<WebFields> form;  // POST as application/x-www-form-urlencoded
   std::optional<std::string> body;  // raw POST body (form wins when both are set)
   double connectTimeout = 10;     // seconds to set up the connection, TLS included
-  double timeout = 0;             // whole transfer; 0: no overall limit
+  // Whole transfer, so a server that drips bytes cannot hold a request for good; 0 (no overall
+  // limit) must be asked for.
+  double timeout = 120;
   double stallSeconds = 20;       // give up when slower than stallBytesPerSecond this long
   long stallBytesPerSecond = 1;
   bool followRedirects = true;
@@ -40,6 +42,7 @@ struct WebRequestDef {
   std::uint64_t maxBodyBytes = 16u << 20;  // kept in memory; larger answers fail
   std::optional<CertificatePolicy> certificate;  // none: Http::DefaultCertificatePolicy()
   std::filesystem::path outputFile;  // when set the body goes to this file, not to memory
+  std::uint64_t maxFileBytes = 4ull << 30;  // outputFile (resumed part included); larger fails
   bool resume = false;               // continue a partial outputFile
   int retries = 0;                   // extra attempts after a transient failure
   double retryDelay = 0;             // seconds between attempts
@@ -78,6 +81,9 @@ class Http {
   static std::string FormatDuration(double seconds);
   // Aborts every transfer in flight (quitting).
   static void CancelAll();
+  // Whether the address names this machine (localhost, 127.x.x.x, [::1]): the only hosts spoken to
+  // in plain http.
+  static bool IsLoopbackUrl(std::string_view url);
 };
 
 }  // namespace Engine

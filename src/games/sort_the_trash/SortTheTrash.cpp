@@ -125,6 +125,8 @@ void SortTheTrash::WheelClicked(SceneObject*, MouseEventType type) {
   PlaySound(_clickFXSoundclip);
   Engine::Transform& t = rotateWheel->transform;
   Engine::Handle<SortTheTrash> self(this);
+  t.SetLocalScale({1, 1, 1});
+  Tweens::PunchScale(t, {0.12f, 0.12f, 0}, kWheelTurnTime, 6, 0.5f);
   Tweens::Rotate(t, {0, 0, rotateWheelAngles[static_cast<std::size_t>(rotateWheelIndex)]}, kWheelTurnTime,
                  Engine::RotateMode::FastBeyond360)
       .SetEase(Ease::InOutQuad)

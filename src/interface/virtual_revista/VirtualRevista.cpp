@@ -330,6 +330,9 @@ void VirtualRevista::loadPageAsync(int index) {
       Engine::Log::Error("[VirtualRevista]Page picture \"" + path + "\" cannot be loaded: " + error);
       def.pageMissing = true;
     }
+    // Onto the renderer now, in a frame with no turn, rather than in the frame that shows it; the
+    // decoded pixels go with that.
+    if (sprite && sprite->texture) sprite->texture->Native();
     def.page = sprite;
     r->pictureArrived(index);
   });
