@@ -1,5 +1,6 @@
 #include "app/AndroidInit.h"
 #include "app/GlobalInit.h"
+#include "app/MonkeyRules.h"
 #include "engine/app/Application.h"
 
 int main(int argc, char** argv) {
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
   auto parsed = Engine::Application::ParseArguments(argc, argv, defaults);
   if (parsed.exitNow) return *parsed.exitNow;
   Engine::Application::Options& o = parsed.options;
+  if (o.monkeySeconds > 0) InstallMonkeyRules(o.monkeyAnswersGate);
   if (o.firstScene != defaults.firstScene) {
     // A scene asked for by name still starts as the app does (logging, product configuration,
     // settings, volumes); it then opens in place of the logo, and scripts count from it.

@@ -126,3 +126,25 @@ TEST_F(TempHome, AnUnknownSceneIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// The random player, briefly: it plays from the first scene, ends clean and reports what it saw.
+TEST_F(TempHome, TheRandomPlayerEndsCleanWithItsReport) {
+  Session s = runApp(home, {"--monkey", "30", "--seed", "7", "--frame-limit", "1000"});
+  EXPECT_EQ(s.exitCode, 0) << s.output;
+  for (const char* line : {"Monkey: 30 s of game time, seed 7", "scenes visited", "  Interface ", "peak resident memory",
+                           "slowest frame", "result: clean"})
+    EXPECT_NE(s.output.find(line), std::string::npos) << line << "\n" << s.output;
+}
+
+// A finding ends the run with a non-zero exit and names the scene, the seed and the last inputs.
+TEST_F(TempHome, AFindingEndsTheRunWithTheSceneSeedAndInputs) {
+  // A frame limit no frame can meet makes the first measured frame a finding.
+  Session s = runApp(home, {"--monkey", "30", "--seed", "5", "--frame-limit", "0.001"});
+  EXPECT_EQ(s.exitCode, 1) << s.output;
+  for (const char* line : {"result: FOUND a frame took", "seed 5", "last inputs:"})
+    EXPECT_NE(s.output.find(line), std::string::npos) << line << "\n" << s.output;
+}
+
+}  // namespace

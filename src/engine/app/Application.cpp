@@ -9,6 +9,7 @@
 #include <iostream>
 #include <string>
 
+#include "engine/app/Monkey.h"
 #include "engine/audio/Audio.h"
 #include "engine/events/Jobs.h"
 #include "engine/input/Input.h"
@@ -41,6 +42,13 @@ Application::Parsed Application::ParseArguments(int argc, char** argv, Options o
   cli.add_option("--seconds", o.seconds, "Stop after this many seconds of game time")->check(CLI::NonNegativeNumber);
   cli.add_option("--script", o.scriptFile, "Play this input script (taps, keys, waits, screenshots)");
   cli.add_option("--screenshot", o.screenshotDir, "Write screenshots into this folder (last.png at the end)");
+  cli.add_option("--monkey", o.monkeySeconds, "Play at random for this many seconds of game time, headless, then report")
+      ->check(CLI::PositiveNumber);
+  cli.add_option("--seed", o.seed, "Seed of the random draws (the monkey's and the games')");
+  cli.add_option("--frame-limit", o.frameLimitMs, "With --monkey: the longest frame, in ms, that is not a finding")
+      ->check(CLI::PositiveNumber);
+  cli.add_option("--monkey-report", o.monkeyReport, "With --monkey: also write the report into this file");
+  cli.add_flag("--monkey-answers-gate", o.monkeyAnswersGate, "With --monkey: it may answer the grown-ups' question");
   std::vector<std::string> switches;
   cli.add_option("switches", switches, "Diagnostic switches (disable_connectivity)");
   try {
@@ -60,7 +68,9 @@ int Application::Run(const Options& o) {
   Log::MarkMainThread();
   args() = o.arguments;
   Random::SeedFromTime();
-  if (o.headless) {
+  if (o.seed) Random::Seed(o.seed);
+  const bool monkey = o.monkeySeconds > 0;
+  if (o.headless || monkey) {
     // No display needed: SDL's offscreen driver still gives a renderer to draw into.
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -68,7 +78,7 @@ int Application::Run(const Options& o) {
   }
   Window::Options wo;
   wo.title = o.title;
-  wo.hidden = o.headless;
+  wo.hidden = o.headless || monkey;
   if (!Window::Open(wo)) return 1;
   // Without a sound device the app runs silently; sound time still follows the frame clock.
   Audio::OpenDevice();
@@ -102,6 +112,15 @@ int Application::Run(const Options& o) {
     counting = true;
     firstFrame = frame;
     firstTime = Clock::Time();
+    if (monkey) {
+      Monkey::Options m;
+      m.seconds = o.monkeySeconds;
+      m.seed = o.seed ? o.seed : 1;
+      m.frameLimitMs = o.frameLimitMs;
+      m.reportFile = o.monkeyReport;
+      Monkey::Start(m);
+      Loop::SetDrawEvery(10);
+    }
     if (o.scriptFile.empty()) return true;
     ScriptedInput::SetScreenshotFolder(o.screenshotDir.empty() ? std::string(".") : o.screenshotDir);
     return ScriptedInput::LoadFile(o.scriptFile);
@@ -119,18 +138,25 @@ int Application::Run(const Options& o) {
     auto now = clock::now();
     double dt = std::chrono::duration<double>(now - last).count();
     last = now;
+    const auto workStart = clock::now();
     Loop::RunFrame(dt);
+    if (monkey) {
+      Monkey::NoteFrame(std::chrono::duration<double>(clock::now() - workStart).count());
+      if (Monkey::Done()) break;
+    }
     ++frames;
     if (counting && o.frames >= 0 && frames - firstFrame >= o.frames) break;
     if (counting && o.seconds >= 0 && Clock::Time() - firstTime >= o.seconds) break;
     if (!Clock::IsFixedStep() && !Window::Renderer()) SDL_Delay(1);
   }
-  if (rc == 0 && !o.screenshotDir.empty()) {
+  if ((rc == 0 || monkey) && !o.screenshotDir.empty()) {
     // The final state drawn once more, straight into the file.
     std::filesystem::path file = std::filesystem::path(o.screenshotDir) / "last.png";
     if (FrameRenderer::SaveScreenshot(file)) Log::Info("APP: screenshot written to " + file.string());
     else Log::Error("APP: could not write the screenshot " + file.string());
   }
+  // The report after the last picture: a finding is easier to read beside it.
+  if (monkey && rc == 0) rc = Monkey::Finish();
   Loop::RemoveSystem(pump);
   Loop::RemoveSystem(present);
   Loop::ResetState();

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,12 @@ class Application {
     // When set, --frames, --seconds and the script count from the first frame of this scene
     // (a scene opened after the start-up scene, as the product does for --scene).
     std::string countFromScene;
+    // --monkey SECONDS: random play for that much game time (headless, fixed step), then a report.
+    double monkeySeconds = -1;
+    std::uint64_t seed = 0;  // --seed: the monkey's and the game's random draws (0: from the time)
+    double frameLimitMs = 100;
+    std::string monkeyReport;
+    bool monkeyAnswersGate = false;
     std::vector<std::string> arguments;  // everything given on the command line
   };
 

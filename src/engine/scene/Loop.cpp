@@ -31,6 +31,7 @@ struct State {
   double fixedStep = 1.0 / 50.0;
   double fixedAccumulator = 0;
   bool quit = false;
+  int drawEvery = 1, sinceDrawn = 0;
 };
 State& st() {
   static State s;
@@ -85,7 +86,10 @@ void Loop::RunFrame(double measuredSeconds) {
   Routines::RunFrameStep();
   runPhase(LoopPhase::AfterFrame);
   World::RunLateFrame();
-  runPhase(LoopPhase::Render);
+  if (s.drawEvery <= 1 || ++s.sinceDrawn >= s.drawEvery) {
+    s.sinceDrawn = 0;
+    runPhase(LoopPhase::Render);
+  }
   Routines::RunEndOfFrameStep();
   World::FlushDestroyed();
   Scenes::ProcessEndOfFrame();
@@ -93,6 +97,7 @@ void Loop::RunFrame(double measuredSeconds) {
   runPhase(LoopPhase::EndOfFrame);
 }
 
+void Loop::SetDrawEvery(int frames) { st().drawEvery = std::max(1, frames); }
 void Loop::RequestQuit() { st().quit = true; }
 bool Loop::QuitRequested() { return st().quit; }
 
@@ -106,6 +111,7 @@ void Loop::ResetState() {
   Clock::Reset();
   st().fixedAccumulator = 0;
   st().quit = false;
+  st().drawEvery = 1;
   for (auto& hook : st().resetHooks) hook();
 }
 

@@ -29,6 +29,8 @@ class Loop {
   // same run however long the scene before it lasted.
   static void RestartFixedStep();
 
+  // Runs nobody watches (the random player) draw only every n-th frame; the logic runs every frame.
+  static void SetDrawEvery(int frames);
   static void RequestQuit();
   static bool QuitRequested();
 

@@ -1,0 +1,107 @@
+#include "app/MonkeyRules.h"
+
+#include <string>
+#include <vector>
+
+#include "engine/app/Monkey.h"
+#include "engine/app/Platform.h"
+#include "engine/core/World.h"
+#include "engine/log/Log.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/Scenes.h"
+#include "engine/time/Clock.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Controls.h"
+#include "engine/ui/Ui.h"
+#include "common/StringUtils.h"
+#include "events/MouseEventProccessor.h"
+#include "events/MouseEventSystem.h"
+#include "interface/ParentGate.h"
+#include "interface/video/FullscreenPlayer.h"
+
+namespace {
+
+using Engine::Monkey;
+
+Engine::Vec2 onScreen(const Engine::Camera& cam, const Engine::Rect& world) {
+  const Engine::Vec3 p = cam.WorldToScreen({world.x + world.width / 2, world.y + world.height / 2, 0});
+  return {p.x, p.y};
+}
+
+// The way out of a game or an introduction: a child at play taps it far less than the game itself.
+bool leaves(const Engine::SceneObject& o) {
+  const std::string n = KivUtils::Common::StringUtils::ToLower(o.Name());
+  return n == "close" || n == "back" || n == "home" || n == "exit";
+}
+
+void targets(std::vector<Monkey::Target>& out) {
+  static std::string scene;
+  static double since = 0;
+  if (Engine::Scenes::ActiveName() != scene) {
+    scene = Engine::Scenes::ActiveName();
+    since = Engine::Clock::Time();
+  }
+  Engine::Camera* cam = Engine::Camera::Main();
+  const float w = static_cast<float>(Engine::Screen::Width()), h = static_cast<float>(Engine::Screen::Height());
+  if (cam && KivUtils::Events::MouseEventProccessor::HasInstance()) {
+    auto* processor = KivUtils::Events::MouseEventProccessor::Instance();
+    for (Engine::Collider* c : Engine::World::FindComponents<Engine::Collider>()) {
+      if (!c->IsActiveAndEnabled() || !KivUtils::Events::FirstMouseEventSystem(c->Object())) continue;
+      const Engine::Vec2 p = onScreen(*cam, c->Bounds());
+      if (p.x < 0 || p.y < 0 || p.x >= w || p.y >= h) continue;
+      // Only what a tap there reaches: not what an overlay or another object covers.
+      if (processor->HitTest({p.x, p.y, 0}) != c) continue;
+      out.push_back({p, leaves(c->Object()) ? 0.15f : 1.0f});
+    }
+  }
+  for (Engine::UiButton* b : Engine::World::FindComponents<Engine::UiButton>()) {
+    if (!b->IsActiveAndEnabled() || !b->interactable) continue;
+    if (Engine::Canvas* canvas = Engine::Canvas::Of(b->Object())) {
+      const Engine::Rect r = canvas->ElementScreenRect(b->Object());
+      const Engine::Vec2 p{r.x + r.width / 2, r.y + r.height / 2};
+      Engine::SceneObject* top = Engine::Ui::ElementAt(p);
+      // The button itself or one of its pictures is on top there.
+      bool reached = false;
+      for (Engine::SceneObject* o = top; o && !reached; o = o->Parent()) reached = o == &b->Object();
+      if (reached) out.push_back({p, leaves(b->Object()) ? 0.15f : 1.0f});
+    }
+  }
+  // A film is watched for a few seconds, then tapped through.
+  if ((scene == "VideoPlayer" || scene == "AndroidVideoPlayer") && Engine::Clock::Time() - since > 4) {
+    if (auto* player = Engine::World::FindComponent<KivUtils::Interface::FullscreenPlayer>())
+      if (auto* skip = player->skipButton.Get(); skip && cam)
+        if (auto* collider = skip->Object().Get<Engine::Collider>()) out.push_back({onScreen(*cam, collider->Bounds()), 40});
+  }
+}
+
+bool overGateAnswer(Engine::Vec2 p) {
+  auto* gate = Engine::World::FindComponent<KivUtils::Interface::ParentGate>();
+  if (!gate || !gate->IsShown()) return false;
+  for (const auto& digit : gate->digitButtons) {
+    Engine::UiButton* b = digit.Get();
+    if (!b) continue;
+    if (Engine::Canvas* canvas = Engine::Canvas::Of(b->Object())) {
+      Engine::Rect r = canvas->ElementScreenRect(b->Object());
+      // A little room around each key: a drag's end or a finger's size.
+      if (Engine::Rect{r.x - 20, r.y - 20, r.width + 40, r.height + 40}.Contains(p)) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void InstallMonkeyRules(bool mayAnswerGate) {
+  Monkey::SetTargets(targets);
+  // Played offline: the start-up connectivity probes fail, as they do on any device without a network.
+  Monkey::SetExpectedErrors([](const std::string& text) { return text.rfind("Test for ", 0) == 0; });
+  if (!mayAnswerGate) Monkey::SetRefuse(overGateAnswer);
+  Engine::Platform::SetURLOpener([](const std::string& url) {
+    Engine::Log::Info("The random player would open " + url);
+    return true;
+  });
+  std::vector<std::string> games;
+  for (int g = 1; g <= 16; ++g) games.push_back("cap1game" + std::to_string(g));
+  Monkey::SetFinishScene("Outro", games);
+}

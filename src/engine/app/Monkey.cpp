@@ -1,0 +1,423 @@
+#include "engine/app/Monkey.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <deque>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <random>
+#include <sstream>
+
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/log/Log.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/Loop.h"
+#include "engine/scene/Scenes.h"
+#include "engine/time/Clock.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Controls.h"
+
+namespace Engine {
+namespace {
+
+double residentMb() {
+  std::ifstream in("/proc/self/statm");
+  long pages = 0, resident = 0;
+  in >> pages >> resident;
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// One input of a gesture, due at a game time.
+struct Step {
+  enum Kind { Down, Move, Up, FingerDown, FingerUp, KeyDown, KeyUp } kind = Down;
+  double at = 0;
+  Vec2 pos;
+  std::int64_t finger = 0;
+  Key key = Key::None;
+};
+
+struct SceneStats {
+  int visits = 0;
+  long taps = 0;
+  std::size_t highMark = 0;  // objects, over the first minute spent in it
+  double timeIn = 0;
+};
+
+struct State {
+  Monkey::Options options;
+  Monkey::TargetSource targets;
+  Monkey::Refuse refuse;
+  Monkey::Expected expected;
+  std::string finishScene;
+  std::vector<std::string> games;
+  bool running = false, done = false;
+  std::string finding;
+  std::mt19937_64 rng;
+  std::deque<Step> steps;
+  std::deque<std::string> lastInputs;
+  double start = 0, lastStep = 0;
+  std::map<std::string, SceneStats> scenes;
+  std::string scene;
+  double sceneSince = 0;
+  double lastAnswer = 0;  // game time of the last tap that something answered
+  struct Pending {
+    double until = 0;
+    std::size_t logLines = 0, tweens = 0, objects = 0;
+    std::string scene;
+  };
+  std::vector<Pending> pending;
+  std::atomic<std::size_t> logLines{0};
+  std::mutex findingMutex;
+  std::string logFinding;  // from any thread
+  Log::ListenerId logListener = 0;
+  SubscriptionId sceneListener = 0;
+  Loop::SystemId system = 0;
+  double peakMb = 0, slowestMs = 0;
+  std::string slowestScene;
+  double baselineMb = 0;  // at the first scene, since the last scene seen for the first time
+  std::size_t scenesAtBaseline = 0;
+  int repeats = 0;
+  std::string firstScene;
+  std::string lastScene;
+  std::string lastFrameScene;
+  double switchedAt = 0;
+  long gamesFinished = 0;
+  long long frames = 0;
+};
+State& st() {
+  static State s;
+  return s;
+}
+
+double uniform(double a, double b) { return std::uniform_real_distribution<double>(a, b)(st().rng); }
+bool chance(double p) { return uniform(0, 1) < p; }
+
+std::string pointText(Vec2 p) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "(%.0f, %.0f)", p.x, p.y);
+  return buf;
+}
+
+void remember(const std::string& input) {
+  State& s = st();
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.2f s ", Clock::Time() - s.start);
+  s.lastInputs.push_back(buf + s.scene + ": " + input);
+  while (s.lastInputs.size() > 20) s.lastInputs.pop_front();
+}
+
+void found(const std::string& what) {
+  State& s = st();
+  if (!s.finding.empty()) return;
+  s.finding = what;
+  s.done = true;
+}
+
+Vec2 anywhere() {
+  return {static_cast<float>(uniform(0, Screen::Width())), static_cast<float>(uniform(0, Screen::Height()))};
+}
+
+// A point to touch: mostly a target of this frame, now and then anywhere; never a refused one.
+bool pickPoint(Vec2& out) {
+  State& s = st();
+  std::vector<Monkey::Target> targets;
+  if (s.targets) s.targets(targets);
+  else Monkey::DefaultTargets(targets);
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    Vec2 p;
+    if (targets.empty() || chance(0.15)) {
+      p = anywhere();
+    } else {
+      float total = 0;
+      for (const auto& t : targets) total += std::max(0.0f, t.weight);
+      float r = static_cast<float>(uniform(0, total));
+      p = targets.back().point;
+      for (const auto& t : targets) {
+        r -= std::max(0.0f, t.weight);
+        if (r <= 0) {
+          p = t.point;
+          break;
+        }
+      }
+      p.x += static_cast<float>(uniform(-12, 12));
+      p.y += static_cast<float>(uniform(-12, 12));
+    }
+    p.x = std::clamp(p.x, 0.0f, static_cast<float>(Screen::Width() - 1));
+    p.y = std::clamp(p.y, 0.0f, static_cast<float>(Screen::Height() - 1));
+    if (s.refuse && s.refuse(p)) continue;
+    out = p;
+    return true;
+  }
+  return false;
+}
+
+void plan(double now) {
+  State& s = st();
+  double t = now + uniform(0.05, 0.7);
+  const double kind = uniform(0, 1);
+  Vec2 p;
+  if (kind < 0.06) {
+    static const Key keys[] = {Key::Escape, Key::Return, Key::LeftArrow, Key::RightArrow, Key::UpArrow, Key::DownArrow};
+    // The back key takes a child out of a game at once: rarer than the others.
+    Key k = keys[std::uniform_int_distribution<int>(0, 5)(s.rng)];
+    if (k == Key::Escape && chance(0.6)) k = Key::RightArrow;
+    s.steps.push_back({Step::KeyDown, t, {}, 0, k});
+    s.steps.push_back({Step::KeyUp, t + uniform(0.02, 0.3), {}, 0, k});
+    return;
+  }
+  if (!pickPoint(p)) return;
+  if (kind < 0.62) {  // a tap
+    s.steps.push_back({Step::Down, t, p});
+    s.steps.push_back({Step::Up, t + uniform(0.02, 0.15), p});
+  } else if (kind < 0.74) {  // a double tap
+    s.steps.push_back({Step::Down, t, p});
+    s.steps.push_back({Step::Up, t + 0.05, p});
+    s.steps.push_back({Step::Down, t + 0.15, p});
+    s.steps.push_back({Step::Up, t + 0.2, p});
+  } else if (kind < 0.86) {  // a drag
+    Vec2 to = anywhere();
+    s.steps.push_back({Step::Down, t, p});
+    const int n = 6;
+    for (int i = 1; i <= n; ++i) {
+      const float k = static_cast<float>(i) / n;
+      s.steps.push_back({Step::Move, t + 0.05 * i, p + (to - p) * k});
+    }
+    if (!(s.refuse && s.refuse(to))) s.steps.push_back({Step::Up, t + 0.05 * (n + 1), to});
+    else s.steps.push_back({Step::Up, t + 0.05 * (n + 1), p + (to - p) * (static_cast<float>(n - 1) / n)});
+  } else if (kind < 0.95) {  // a hold
+    s.steps.push_back({Step::Down, t, p});
+    s.steps.push_back({Step::Up, t + uniform(0.5, 1.6), p});
+  } else {  // two fingers at once
+    Vec2 q;
+    if (!pickPoint(q)) q = p;
+    s.steps.push_back({Step::FingerDown, t, p, 11});
+    s.steps.push_back({Step::FingerDown, t, q, 12});
+    s.steps.push_back({Step::FingerUp, t + 0.1, p, 11});
+    s.steps.push_back({Step::FingerUp, t + 0.12, q, 12});
+  }
+}
+
+void watchTap(const std::string& scene) {
+  State& s = st();
+  s.scenes[scene].taps++;
+  s.pending.push_back({Clock::Time() + 0.6, s.logLines.load(), Tweens::Count(), World::ObjectCount(), scene});
+}
+
+void run(const Step& step) {
+  switch (step.kind) {
+    case Step::Down: Input::InjectButton(0, true, step.pos); remember("down " + pointText(step.pos)); break;
+    case Step::Move: Input::InjectMove(step.pos); break;
+    case Step::Up:
+      Input::InjectButton(0, false, step.pos);
+      remember("up " + pointText(step.pos));
+      watchTap(st().scene);
+      break;
+    case Step::FingerDown:
+      Input::InjectTouch(step.finger, TouchPhase::Began, step.pos);
+      remember("finger " + std::to_string(step.finger) + " down " + pointText(step.pos));
+      break;
+    case Step::FingerUp:
+      Input::InjectTouch(step.finger, TouchPhase::Ended, step.pos);
+      remember("finger " + std::to_string(step.finger) + " up " + pointText(step.pos));
+      watchTap(st().scene);
+      break;
+    case Step::KeyDown: Input::InjectKey(step.key, true); remember("key " + KeyName(step.key)); break;
+    case Step::KeyUp: Input::InjectKey(step.key, false); watchTap(st().scene); break;
+  }
+}
+
+void enterScene(const std::string& name) {
+  State& s = st();
+  const double now = Clock::Time();
+  if (!s.scene.empty()) s.scenes[s.scene].timeIn += now - s.sceneSince;
+  if (s.finishScene == name && std::find(s.games.begin(), s.games.end(), s.scene) != s.games.end()) ++s.gamesFinished;
+  s.scene = name;
+  s.sceneSince = now;
+  s.lastAnswer = now;
+  s.scenes[name].visits++;
+  // A half-done gesture does not carry into the next scene.
+  s.steps.clear();
+  if (s.firstScene.empty() && name != "Startup" && name != "VideoPlayer") s.firstScene = name;
+  if (name == s.firstScene) {
+    // Memory at the menu may grow while scenes are seen for the first time (their pictures and
+    // sounds stay at hand), but not over visits of scenes seen before.
+    // The baseline is taken at the second visit after the last new scene, once the allocator has
+    // the working set of the scenes in between.
+    const double mb = residentMb();
+    if (s.scenes.size() != s.scenesAtBaseline) {
+      s.scenesAtBaseline = s.scenes.size();
+      s.repeats = 0;
+      s.baselineMb = 0;
+    } else if (++s.repeats == 2) {
+      s.baselineMb = mb;
+    } else if (s.baselineMb > 0 && mb > s.baselineMb + 100) {
+      char buf[200];
+      std::snprintf(buf, sizeof buf, "resident memory grows over visits of scenes seen before: %.0f MB at the menu, %.0f MB before",
+                    mb, s.baselineMb);
+      found(buf);
+    }
+  }
+}
+
+void step() {
+  State& s = st();
+  if (!s.running || s.done) return;
+  ++s.frames;
+  const double now = Clock::Time();
+  {
+    std::lock_guard lock(s.findingMutex);
+    if (!s.logFinding.empty()) found(s.logFinding);
+  }
+  const std::string& active = Scenes::ActiveName();
+  if (active != s.scene) enterScene(active);
+
+  // Taps answered: anything that changed after them.
+  for (auto it = s.pending.begin(); it != s.pending.end();) {
+    const bool answered = it->scene != s.scene || s.logLines.load() != it->logLines ||
+                          Tweens::Count() != it->tweens || World::ObjectCount() != it->objects;
+    if (answered) s.lastAnswer = now;
+    if (answered || now >= it->until) it = s.pending.erase(it);
+    else ++it;
+  }
+  if (now - s.lastAnswer > 60 && s.scenes[s.scene].taps > 0) found("a dead end: a minute in \"" + s.scene + "\" and no tap was answered");
+
+  // Objects: the scene's own high mark over its first minute, then no piling up past it.
+  SceneStats& stats = s.scenes[s.scene];
+  const std::size_t objects = World::ObjectCount();
+  if (stats.timeIn + (now - s.sceneSince) < 60) {
+    stats.highMark = std::max(stats.highMark, objects);
+  } else if (objects > 2 * stats.highMark + 100) {
+    found("objects pile up in \"" + s.scene + "\": " + std::to_string(objects) + ", its high mark " +
+          std::to_string(stats.highMark));
+  }
+  if (s.frames % 30 == 0) s.peakMb = std::max(s.peakMb, residentMb());
+
+  if (s.steps.empty()) plan(now);
+  while (!s.steps.empty() && s.steps.front().at <= now) {
+    Step next = s.steps.front();
+    s.steps.pop_front();
+    run(next);
+  }
+  std::stable_sort(s.steps.begin(), s.steps.end(), [](const Step& a, const Step& b) { return a.at < b.at; });
+  if (now - s.start >= s.options.seconds) s.done = true;
+}
+
+}  // namespace
+
+void Monkey::SetTargets(TargetSource source) { st().targets = std::move(source); }
+void Monkey::SetRefuse(Refuse refuse) { st().refuse = std::move(refuse); }
+void Monkey::SetExpectedErrors(Expected expected) { st().expected = std::move(expected); }
+void Monkey::SetFinishScene(std::string scene, std::vector<std::string> games) {
+  st().finishScene = std::move(scene);
+  st().games = std::move(games);
+}
+
+void Monkey::DefaultTargets(std::vector<Target>& out) {
+  if (Camera* cam = Camera::Main()) {
+    const float w = static_cast<float>(Screen::Width()), h = static_cast<float>(Screen::Height());
+    for (Collider* c : World::FindComponents<Collider>()) {
+      if (!c->IsActiveAndEnabled()) continue;
+      const Rect b = c->Bounds();
+      const Vec3 p = cam->WorldToScreen({b.x + b.width / 2, b.y + b.height / 2, 0});
+      if (p.x >= 0 && p.y >= 0 && p.x < w && p.y < h) out.push_back({{p.x, p.y}, 1});
+    }
+  }
+  for (UiButton* b : World::FindComponents<UiButton>()) {
+    if (!b->IsActiveAndEnabled() || !b->interactable) continue;
+    if (Canvas* canvas = Canvas::Of(b->Object())) {
+      const Rect r = canvas->ElementScreenRect(b->Object());
+      out.push_back({{r.x + r.width / 2, r.y + r.height / 2}, 1});
+    }
+  }
+}
+
+void Monkey::Start(const Options& options) {
+  State& s = st();
+  s.options = options;
+  s.rng.seed(options.seed);
+  s.running = true;
+  s.done = false;
+  s.finding.clear();
+  s.start = Clock::Time();
+  s.lastAnswer = s.start;
+  s.logListener = Log::Subscribe([](const LogMessage& m) {
+    State& state = st();
+    state.logLines.fetch_add(1);
+    if ((m.level == LogLevel::Error || m.level == LogLevel::Exception) && !(state.expected && state.expected(m.text))) {
+      std::lock_guard lock(state.findingMutex);
+      if (state.logFinding.empty()) state.logFinding = std::string(LogLevelName(m.level)) + " logged: " + m.text;
+    }
+  });
+  s.system = Loop::AddSystem(LoopPhase::AfterFrame, "monkey", [] { step(); }, 1000);
+}
+
+bool Monkey::IsRunning() { return st().running; }
+bool Monkey::Done() { return st().done; }
+const std::string& Monkey::Finding() { return st().finding; }
+
+void Monkey::NoteFrame(double seconds) {
+  State& s = st();
+  if (!s.running) return;
+  const double ms = seconds * 1000;
+  // The frames that switch a scene in and prepare its first pictures (behind the loading screen),
+  // and the app's first second: their time is the scene switch's, measured on its own.
+  if (Scenes::ActiveName() != s.lastFrameScene) {
+    s.lastFrameScene = Scenes::ActiveName();
+    s.switchedAt = Clock::Time();
+  }
+  if (Clock::Time() - s.switchedAt < 0.5 || Clock::Time() - s.start < 1) return;
+  if (ms > s.slowestMs) {
+    s.slowestMs = ms;
+    s.slowestScene = s.scene;
+  }
+  if (ms > s.options.frameLimitMs) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "a frame took %.0f ms in \"%s\" (limit %.0f ms)", ms, s.scene.c_str(), s.options.frameLimitMs);
+    found(buf);
+  }
+}
+
+int Monkey::Finish() {
+  State& s = st();
+  if (!s.running) return 0;
+  if (!s.scene.empty()) s.scenes[s.scene].timeIn += Clock::Time() - s.sceneSince;
+  s.peakMb = std::max(s.peakMb, residentMb());
+  std::ostringstream r;
+  char buf[200];
+  std::snprintf(buf, sizeof buf, "Monkey: %.0f s of game time, seed %llu, %lld frames\n", Clock::Time() - s.start,
+                static_cast<unsigned long long>(s.options.seed), s.frames);
+  r << buf;
+  r << "scenes visited (visits, taps, seconds):\n";
+  for (const auto& [name, stats] : s.scenes) {
+    std::snprintf(buf, sizeof buf, "  %-22s %5d %7ld %8.0f\n", name.c_str(), stats.visits, stats.taps, stats.timeIn);
+    r << buf;
+  }
+  std::snprintf(buf, sizeof buf, "games finished: %ld\npeak resident memory: %.0f MB\nslowest frame: %.1f ms (%s)\n",
+                s.gamesFinished, s.peakMb, s.slowestMs, s.slowestScene.c_str());
+  r << buf;
+  if (s.finding.empty()) {
+    r << "result: clean\n";
+  } else {
+    r << "result: FOUND " << s.finding << "\n  in scene \"" << s.scene << "\", seed " << s.options.seed
+      << "\n  last inputs:\n";
+    for (const auto& i : s.lastInputs) r << "    " << i << "\n";
+  }
+  std::cout << r.str() << std::flush;
+  if (!s.options.reportFile.empty()) std::ofstream(s.options.reportFile) << r.str();
+  Log::Unsubscribe(s.logListener);
+  Loop::RemoveSystem(s.system);
+  if (s.sceneListener) Scenes::SceneLoaded().Unsubscribe(s.sceneListener);
+  const int rc = s.finding.empty() ? 0 : 1;
+  s.running = false;
+  return rc;
+}
+
+}  // namespace Engine
