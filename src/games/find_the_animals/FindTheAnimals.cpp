@@ -1,6 +1,7 @@
 #include "games/find_the_animals/FindTheAnimals.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 
 #include "common/StringUtils.h"
@@ -24,7 +25,6 @@ using KivUtils::Events::MouseEventType;
 using KivUtils::Events::ParticleSystemEvent;
 using KivUtils::Events::SequenceMouseEvent;
 using KivUtils::GameUtil::Randomizer;
-using KivUtils::Sound::SoundManager;
 
 namespace {
 
@@ -39,12 +39,7 @@ bool isWhite(const Engine::Color& c) { return c.r == 1 && c.g == 1 && c.b == 1 &
 }  // namespace
 
 void FindTheAnimals::OnStart() {
-  SoundManager::reset();
-  _sManager = SoundManager::getInstance();
-  _soundClips = _sManager->addSounds(_clips, SoundManager::VOICE);
-  _goodFXSoundclip = _sManager->addSound(_goodFXClip, SoundManager::SFX);
-  _endGameFXSoundclip = _sManager->addSound(_endGameFXClip, SoundManager::SFX);
-  _badFXSoundclip = _sManager->addSound(_badFXClip, SoundManager::SFX);
+  SetUpSounds();
 
   if (relistenButton)
     relistenButton->GetOrAdd<MouseEventSystem>()->MouseEvent.Subscribe(Engine::Handle<FindTheAnimals>(this),
@@ -53,8 +48,7 @@ void FindTheAnimals::OnStart() {
   const ObjectSequence* firstCard = rightSideAnimals.empty() ? nullptr : rightSideAnimals[0].Get();
   if (!firstCard || firstCard->children.empty() || sets.empty() || animals.size() < sets.size() ||
       animalShadows.size() < sets.size()) {
-    Engine::Log::Error("FindTheAnimals needs its cards with animals, and pictures with animals and silhouettes.");
-    return;
+    throw std::logic_error("FindTheAnimals needs its cards with animals, and pictures with animals and silhouettes!");
   }
   rndAnimal.emplace(firstCard->children, true);
 
@@ -84,6 +78,10 @@ void FindTheAnimals::OnStart() {
       if (i < static_cast<std::size_t>(firstCard->children.size()) && pictureOf(static_cast<int>(i))) ++inPicture;
     }
   }
+  if (animalsToAsk < 1) {
+    Engine::Log::Error("FindTheAnimals: " + std::to_string(animalsToAsk) + " animals to ask; asking every animal of the picture.");
+    animalsToAsk = inPicture;
+  }
   int toAsk = animalsToAsk;
   if (inPicture < toAsk) {
     Engine::Log::Error("FindTheAnimals: the picture holds " + std::to_string(inPicture) + " animals, fewer than the " +
@@ -100,10 +98,7 @@ void FindTheAnimals::OnStart() {
     shadow->SetActive(true);
     selectedAnimalIndexes.push_back(i);
   }
-  if (selectedAnimalIndexes.empty()) {
-    Engine::Log::Error("FindTheAnimals: no animal to ask in the picture.");
-    return;
-  }
+  if (selectedAnimalIndexes.empty()) throw std::logic_error("FindTheAnimals needs animals in its pictures!");
   animalsToAsk = static_cast<int>(selectedAnimalIndexes.size());
   rndSelectedAnimal.emplace(selectedAnimalIndexes, true);
   rndBadSelectedAnimal.emplace(selectedAnimalIndexes, true);
@@ -220,11 +215,7 @@ bool FindTheAnimals::AskedVoicePlaying() const {
 }
 
 void FindTheAnimals::playAskedVoice() const {
-  if (const auto clip = askedVoice(); _sManager && clip) _sManager->Play(clip);
-}
-
-void FindTheAnimals::playSfx(const std::shared_ptr<KivUtils::Sound::SoundClip>& clip) const {
-  if (_sManager && clip && clip->Clip()) _sManager->Play(clip);
+  PlaySound(askedVoice());
 }
 
 void FindTheAnimals::RightSideAnimalClicked(ObjectSequence* target, MouseEventType type) {
@@ -239,7 +230,7 @@ void FindTheAnimals::RightSideAnimalClicked(ObjectSequence* target, MouseEventTy
   Engine::Transform& card = target->transform();
   if (StringUtils::ToLower(shown->Name()) != StringUtils::ToLower(picture->Name())) {
     Engine::Log::Info("Bad click!");
-    playSfx(_badFXSoundclip);
+    PlaySound(_badFXSoundclip);
     alreadyClicked.push_back(target);
     if (badEffect) Engine::Spawn(*badEffect, card.Position());
     target->Object().SetActive(false);
@@ -249,7 +240,7 @@ void FindTheAnimals::RightSideAnimalClicked(ObjectSequence* target, MouseEventTy
   canClick = false;
   stopBlinking();
   Engine::Log::Info("Good click!");
-  playSfx(_goodFXSoundclip);
+  PlaySound(_goodFXSoundclip);
   if (goodEffect) Engine::Spawn(*goodEffect, card.Position());
   const Vec3 shownScale = shown->transform.LocalScale();
   Tweens::Scale(shown->transform, shadow->transform.LocalScale(), moveTime).SetEase(Ease::InOutQuad);
@@ -296,7 +287,7 @@ void FindTheAnimals::GoodEffectDone(ParticleSystemEvent* target) {
 }
 
 void FindTheAnimals::endGame() {
-  playSfx(_endGameFXSoundclip);
+  PlaySound(_endGameFXSoundclip);
   SceneObject* fx = endGameEffect ? Engine::Spawn(*endGameEffect, Vec3{}) : nullptr;
   auto* done = fx ? fx->Get<ParticleSystemEvent>() : nullptr;
   if (!done) {

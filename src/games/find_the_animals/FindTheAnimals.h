@@ -14,8 +14,7 @@
 #include "events/MouseEventType.h"
 #include "events/ParticleSystemEvent.h"
 #include "game_util/Randomizer.h"
-#include "sound/SoundClip.h"
-#include "sound/SoundManager.h"
+#include "sound/GameSounds.h"
 #include "visual/ObjectSequence.h"
 
 // A listening game: one of two pictures shows the silhouettes of six animals. A voice names one,
@@ -26,15 +25,11 @@
 // Animals are indexed alike everywhere: voice clips, card children and the rows of `animals` and
 // `animalShadows`. A picture's rows name only the animals that live in it; the other entries are
 // empty, and the game asks only animals of the picture shown.
-class FindTheAnimals : public CustomMainGameScript {
+class FindTheAnimals : public CustomMainGameScript, public KivUtils::Sound::GameSounds {
  public:
   using ObjectSequence = KivUtils::Visual::ObjectSequence;
   using SceneObjects = KivUtils::Visual::MultiDimensionalSceneObjectArray;
 
-  std::vector<std::shared_ptr<Engine::AudioClip>> _clips;
-  std::shared_ptr<Engine::AudioClip> _goodFXClip;
-  std::shared_ptr<Engine::AudioClip> _endGameFXClip;
-  std::shared_ptr<Engine::AudioClip> _badFXClip;
   Engine::TemplateRef goodFirstEffect;  // ParticleSystemCleaner templates
   Engine::TemplateRef goodEffect;
   Engine::TemplateRef badEffect;
@@ -51,10 +46,8 @@ class FindTheAnimals : public CustomMainGameScript {
   Engine::Color fadeColor = Engine::Color::White();
 
   static void Describe(Engine::Fields<FindTheAnimals>& f) {
-    f.Inherit<CustomMainGameScript>();
-    f("_clips", &FindTheAnimals::_clips)("_goodFXClip", &FindTheAnimals::_goodFXClip)(
-        "_endGameFXClip", &FindTheAnimals::_endGameFXClip)("_badFXClip", &FindTheAnimals::_badFXClip)(
-        "goodFirstEffect", &FindTheAnimals::goodFirstEffect)("goodEffect", &FindTheAnimals::goodEffect)(
+    f.Inherit<CustomMainGameScript>().Inherit<KivUtils::Sound::GameSounds>();
+    f("goodFirstEffect", &FindTheAnimals::goodFirstEffect)("goodEffect", &FindTheAnimals::goodEffect)(
         "badEffect", &FindTheAnimals::badEffect)("endGameEffect", &FindTheAnimals::endGameEffect)(
         "sets", &FindTheAnimals::sets)("animals", &FindTheAnimals::animals)("animalShadows", &FindTheAnimals::animalShadows)(
         "rightSideAnimals", &FindTheAnimals::rightSideAnimals)("relistenButton", &FindTheAnimals::relistenButton)(
@@ -90,7 +83,6 @@ class FindTheAnimals : public CustomMainGameScript {
  private:
   Engine::SceneObject* pictureOf(int animal) const;
   Engine::SceneObject* shadowOf(int animal) const;
-  void playSfx(const std::shared_ptr<KivUtils::Sound::SoundClip>& clip) const;
   void playAskedVoice() const;
   std::shared_ptr<KivUtils::Sound::SoundClip> askedVoice() const;
   void stopBlinking();
@@ -111,10 +103,4 @@ class FindTheAnimals : public CustomMainGameScript {
   Engine::RoutineHandle blinkAnimalShadowRoutine;
   std::vector<const ObjectSequence*> alreadyClicked;  // compared only, never dereferenced
   int cardsInPlay = 0;  // cards the chosen animals can fill with different animals
-
-  std::shared_ptr<KivUtils::Sound::SoundManager> _sManager;
-  std::vector<std::shared_ptr<KivUtils::Sound::SoundClip>> _soundClips;
-  std::shared_ptr<KivUtils::Sound::SoundClip> _goodFXSoundclip;
-  std::shared_ptr<KivUtils::Sound::SoundClip> _endGameFXSoundclip;
-  std::shared_ptr<KivUtils::Sound::SoundClip> _badFXSoundclip;
 };
