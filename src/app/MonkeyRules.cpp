@@ -42,6 +42,8 @@ void targets(std::vector<Monkey::Target>& out) {
     scene = Engine::Scenes::ActiveName();
     since = Engine::Clock::Time();
   }
+  // A child who has played a scene for a while gets bored of it: the way out grows likelier.
+  const float wayOut = 0.15f + static_cast<float>(Engine::Clock::Time() - since) / 40.0f;
   Engine::Camera* cam = Engine::Camera::Main();
   const float w = static_cast<float>(Engine::Screen::Width()), h = static_cast<float>(Engine::Screen::Height());
   if (cam && KivUtils::Events::MouseEventProccessor::HasInstance()) {
@@ -52,7 +54,7 @@ void targets(std::vector<Monkey::Target>& out) {
       if (p.x < 0 || p.y < 0 || p.x >= w || p.y >= h) continue;
       // Only what a tap there reaches: not what an overlay or another object covers.
       if (processor->HitTest({p.x, p.y, 0}) != c) continue;
-      out.push_back({p, leaves(c->Object()) ? 0.15f : 1.0f});
+      out.push_back({p, leaves(c->Object()) ? wayOut : 1.0f});
     }
   }
   for (Engine::UiButton* b : Engine::World::FindComponents<Engine::UiButton>()) {
@@ -64,7 +66,7 @@ void targets(std::vector<Monkey::Target>& out) {
       // The button itself or one of its pictures is on top there.
       bool reached = false;
       for (Engine::SceneObject* o = top; o && !reached; o = o->Parent()) reached = o == &b->Object();
-      if (reached) out.push_back({p, leaves(b->Object()) ? 0.15f : 1.0f});
+      if (reached) out.push_back({p, leaves(b->Object()) ? wayOut : 1.0f});
     }
   }
   // A film is watched for a few seconds, then tapped through.

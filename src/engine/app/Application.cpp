@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -27,6 +28,12 @@ std::vector<std::string>& args() {
   static std::vector<std::string> a;
   return a;
 }
+
+double threadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 }  // namespace
 
 const std::vector<std::string>& Application::Arguments() { return args(); }
@@ -45,7 +52,7 @@ Application::Parsed Application::ParseArguments(int argc, char** argv, Options o
   cli.add_option("--monkey", o.monkeySeconds, "Play at random for this many seconds of game time, headless, then report")
       ->check(CLI::PositiveNumber);
   cli.add_option("--seed", o.seed, "Seed of the random draws (the monkey's and the games')");
-  cli.add_option("--frame-limit", o.frameLimitMs, "With --monkey: the longest frame, in ms, that is not a finding")
+  cli.add_option("--frame-limit", o.frameLimitMs, "With --monkey: the most main-thread processor time, in ms, a frame may take")
       ->check(CLI::PositiveNumber);
   cli.add_option("--monkey-report", o.monkeyReport, "With --monkey: also write the report into this file");
   cli.add_flag("--monkey-answers-gate", o.monkeyAnswersGate, "With --monkey: it may answer the grown-ups' question");
@@ -138,10 +145,12 @@ int Application::Run(const Options& o) {
     auto now = clock::now();
     double dt = std::chrono::duration<double>(now - last).count();
     last = now;
-    const auto workStart = clock::now();
+    // The frame's work is the main thread's processor time: what other programs on a busy
+    // machine take from it is not the app's.
+    const double workStart = threadSeconds();
     Loop::RunFrame(dt);
     if (monkey) {
-      Monkey::NoteFrame(std::chrono::duration<double>(clock::now() - workStart).count());
+      Monkey::NoteFrame(threadSeconds() - workStart);
       if (Monkey::Done()) break;
     }
     ++frames;

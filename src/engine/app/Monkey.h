@@ -12,7 +12,7 @@ namespace Engine {
 // at random (seeded, so a run can be repeated), mostly on what can be tapped in the current frame
 // and now and then anywhere. It watches the run and stops it at the first finding:
 //   - an error or exception in the log;
-//   - a frame whose work took longer than the frame limit;
+//   - a frame whose work (main-thread processor time) took longer than the frame limit;
 //   - a dead end: a minute of game time in one scene in which no tap was answered (no sound, tween,
 //     log line or scene change followed it);
 //   - resident memory growing from one visit of the first scene to the next, over the run;
