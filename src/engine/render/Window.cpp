@@ -45,6 +45,9 @@ bool Window::Open(const Options& options) {
   std::string video = driver ? driver : "";
   const char* wanted = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
   bool headless = video == "offscreen" || video == "dummy";
+  // Headless, the window surface needs no GL behind it: the software GL stack it would load costs
+  // start-up time and tens of megabytes for pictures nobody sees.
+  if (headless) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (!headless && !(wanted && std::string(wanted) == "software"))
     s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!s.renderer) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
