@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/VoiceCaptions.h"
 #include "engine/log/Log.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/TextAsset.h"
@@ -47,7 +48,8 @@ void SongCaptions::OnLateFrame() {
     lines = song > 0 ? Read(song) : std::vector<Line>{};
   }
   const auto& playing = player->sound;
-  show(playing ? LineAt(lines, playing->Position()) : std::string());
+  // The song's words are captions too: the same setting hides them.
+  show(playing && VoiceCaptions::Enabled() ? LineAt(lines, playing->Position()) : std::string());
 }
 
 void SongCaptions::show(const std::string& text) {

@@ -1,5 +1,7 @@
 #include "interface/MainInterface.h"
 
+#include "interface/ParentGate.h"
+
 #include "app/LanguageProvider.h"
 #include "app/ProductConfig.h"
 #include "common/StringUtils.h"
@@ -11,6 +13,7 @@
 #include "events/MouseEventSystem.h"
 #include "interface/ActionList.h"
 #include "interface/CapButton.h"
+#include "interface/ParentGate.h"
 #include "interface/navigation/NavigationEventSystem.h"
 #include "interface/navigation/Navigator.h"
 #include "interface/video/MovieConfig.h"
@@ -110,12 +113,19 @@ void MainInterface::open(InterfaceCanvasElement* panel) {
   panel->Activate();
 }
 
+// Both panels are for parents (a child could mute the voice or change the resolution there).
+void MainInterface::openGuarded(Engine::Handle<InterfaceCanvasElement> panel) {
+  ParentGate::Guard([self = Engine::Handle<MainInterface>(this), panel] {
+    if (self && panel) self->open(panel.Get());
+  });
+}
+
 void MainInterface::settingsButtonClick(Engine::SceneObject*, MouseEventType type) {
-  if (type == MouseEventType::CLICK) open(settingsCanvas.Get());
+  if (type == MouseEventType::CLICK && settingsCanvas) openGuarded(settingsCanvas.Get());
 }
 
 void MainInterface::cuprinsClicked(Engine::SceneObject*, MouseEventType type) {
-  if (type == MouseEventType::CLICK) open(cuprinsCanvas.Get());
+  if (type == MouseEventType::CLICK && cuprinsCanvas) openGuarded(cuprinsCanvas.Get());
 }
 
 void MainInterface::uiElementClosed(InterfaceCanvasElement* element) { StartRoutine(afterClose(element)); }

@@ -61,6 +61,7 @@ class MainInterface : public Engine::Component {
 
  private:
   void open(InterfaceCanvasElement* panel);
+  void openGuarded(Engine::Handle<InterfaceCanvasElement> panel);
   void applyResolution(Common::Resolution r);
   Engine::Routine openIntroWhenIdle();
   Engine::Routine afterClose(Engine::Handle<InterfaceCanvasElement> element);

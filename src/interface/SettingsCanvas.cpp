@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "app/LanguageProvider.h"
+#include "app/VoiceCaptions.h"
 #include "data/SettingsFactory.h"
 #include "engine/app/Platform.h"
 #include "engine/scene/ComponentRegistry.h"
@@ -84,6 +85,7 @@ void SettingsCanvas::Activate() {
     }
     if (auto* s = SFXVolumeSlider.Get()) s->SetValueWithoutNotify(Settings->sfxVolume());
     if (auto* s = VoiceVolumeSlider.Get()) s->SetValueWithoutNotify(Settings->voiceVolume());
+    if (auto* t = CaptionsToggle.Get()) t->SetIsOnWithoutNotify(::VoiceCaptions::Enabled());
   }
   if (auto* r = ResolutionOption.Get()) {
     std::vector<std::string> options(std::begin(kResolutions), std::end(kResolutions));
@@ -107,6 +109,7 @@ void SettingsCanvas::ApplySettings() {
   if (auto* s = SFXVolumeSlider.Get()) Settings->sfxVolume(s->Value());
   if (auto* s = MusicVolumeSlider.Get()) Settings->backgroundVolume(s->Value());
   if (auto* s = VoiceVolumeSlider.Get()) Settings->voiceVolume(s->Value());
+  if (auto* t = CaptionsToggle.Get()) ::VoiceCaptions::SetEnabled(t->isOn);
   if (auto* r = ResolutionOption.Get(); r && r->TextOption() != currentResolutionText()) {
     ResolutionChangeRequested.Raise(r->TextOption());
     return;  // the main interface closes the panel and asks to keep the resolution

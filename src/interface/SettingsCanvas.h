@@ -13,7 +13,7 @@
 namespace KivUtils::Interface {
 
 // The settings panel for parents: graphics quality, video playback mode, the three sound
-// volumes and, where the content has its chooser, the screen resolution. Apply stores them.
+// volumes, captions and, where the content has its chooser, the screen resolution. Apply stores them.
 class SettingsCanvas : public InterfaceCanvasElement {
  public:
   Engine::Handle<TextOptionsUI> QualityTextOption;
@@ -25,6 +25,7 @@ class SettingsCanvas : public InterfaceCanvasElement {
   Engine::Handle<Engine::UiSlider> VoiceVolumeSlider;
   Engine::Handle<Engine::UiButton> ApplyButton;
   Engine::Handle<Engine::UiButton> ResetProgressButton;
+  Engine::Handle<Engine::UiToggle> CaptionsToggle;  // optional: the words of spoken lines on screen
   std::string Version = "0.0.0";
   Data::ISettings* Settings = nullptr;
   bool InitDone = false;
@@ -39,7 +40,8 @@ class SettingsCanvas : public InterfaceCanvasElement {
         "ResolutionOption", &SettingsCanvas::ResolutionOption)("CloseButton", &SettingsCanvas::CloseButton)(
         "MusicVolumeSlider", &SettingsCanvas::MusicVolumeSlider)("SFXVolumeSlider", &SettingsCanvas::SFXVolumeSlider)(
         "VoiceVolumeSlider", &SettingsCanvas::VoiceVolumeSlider)("ApplyButton", &SettingsCanvas::ApplyButton)(
-        "ResetProgressButton", &SettingsCanvas::ResetProgressButton)("Version", &SettingsCanvas::Version);
+        "ResetProgressButton", &SettingsCanvas::ResetProgressButton)("CaptionsToggle", &SettingsCanvas::CaptionsToggle)(
+        "Version", &SettingsCanvas::Version);
   }
 
   void Activate() override;

@@ -15,6 +15,7 @@
 #include "interface/CapitolInterface.h"
 #include "interface/ParentGate.h"
 #include "interface/SettingsCanvas.h"
+#include "app/VoiceCaptions.h"
 #include "interface/navigation/LoadingScreen.h"
 #include "interface/navigation/Navigator.h"
 #include "sound/SoundManager.h"
@@ -78,6 +79,24 @@ TEST_F(ContentScenes, EveryFramingSceneBuildsCleanly) {
   }
 }
 
+TEST_F(ContentScenes, CaptionsAreSwitchedInTheSettingsPanel) {
+  OpenMenu();
+  for (bool wanted : {false, true, false}) {
+    ASSERT_TRUE(h.TapObject("Settings"));
+    ASSERT_TRUE(AnswerGate());
+    auto* toggle = World::FindPath("SettingsCanvas/Panel/Captions/Box")->Get<UiToggle>();
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(toggle->isOn, !wanted) << "the box shows the stored setting";
+    ASSERT_TRUE(h.TapObject("SettingsCanvas/Panel/Captions/Box"));
+    EXPECT_EQ(VoiceCaptions::Enabled(), !wanted) << "only Apply stores it";
+    ASSERT_TRUE(h.TapObject("SettingsCanvas/Panel/Apply"));
+    h.RunSeconds(0.3);
+    EXPECT_EQ(VoiceCaptions::Enabled(), wanted);
+  }
+  RestartSettings();  // the panel keeps the store it was opened with: last
+  EXPECT_FALSE(VoiceCaptions::Enabled()) << "switched off, and kept so after a restart";
+}
+
 TEST_F(ContentScenes, FromTheMenuThroughAGameAndBack) {
   OpenMenu();
   auto* music = World::FindComponent<BackgroundMusic>();
@@ -87,6 +106,7 @@ TEST_F(ContentScenes, FromTheMenuThroughAGameAndBack) {
 
   // The settings panel opens and closes with taps.
   ASSERT_TRUE(h.TapObject("Settings"));
+  ASSERT_TRUE(AnswerGate());
   auto* panel = World::FindComponent<SettingsCanvas>(true);
   ASSERT_TRUE(panel->IsShown());
   EXPECT_FALSE(World::FindPath("SettingsCanvas/Panel/Reset")->ActiveSelf());

@@ -17,6 +17,7 @@
 #include "engine/scene/Scenes.h"
 #include "events/MouseEventProccessor.h"
 #include "interface/ActionList.h"
+#include "interface/ParentGate.h"
 #include "interface/navigation/NavigationEventSystem.h"
 #include "interface/navigation/Navigator.h"
 #include "interface/video/MovieConfig.h"
@@ -214,5 +215,15 @@ void MenuTest::OpenMenu() {
 }
 
 bool MenuTest::WorldCapture() const { return Events::MouseEventProccessor::Instance()->captureEvents(); }
+
+bool MenuTest::AnswerGate() {
+  auto* gate = Engine::World::FindComponent<Interface::ParentGate>(true);
+  if (!gate || !gate->IsShown()) return false;
+  const int answer = gate->ExpectedAnswer();
+  const std::string digits = Engine::World::FindPath("ParentGate/Panel/D0")
+                                 ? "ParentGate/Panel/D"
+                                 : "ParentGate/D";
+  return h.TapObject(digits + std::to_string(answer / 10)) && h.TapObject(digits + std::to_string(answer % 10));
+}
 
 }  // namespace KivTest

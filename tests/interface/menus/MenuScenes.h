@@ -32,6 +32,8 @@ class MenuTest : public ::testing::Test {
   void OpenMenu();
   std::size_t Loads(const std::string& scene) { return h.Log().Count("Loading:" + scene); }
   bool WorldCapture() const;
+  // Taps the right answer on the parent gate now asking; false when none asks.
+  bool AnswerGate();
 
   Engine::Testing::TempAppFolders folders;
   Engine::Testing::TempFolder emptyAssets;

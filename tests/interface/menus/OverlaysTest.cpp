@@ -10,6 +10,7 @@
 #include "engine/ui/Canvas.h"
 #include "interface/MainInterface.h"
 #include "interface/MessageBox.h"
+#include "interface/ParentGate.h"
 #include "interface/SettingsCanvas.h"
 #include "interface/TextOptionsUI.h"
 #include "interface/navigation/Navigator.h"
@@ -59,6 +60,7 @@ class Overlays : public MenuTest {
 
 TEST_F(Overlays, SettingsPanelStoresVolumesQualityAndModeAndTheyLastAcrossARestart) {
   h.Tap(ScreenOf(kSettingsAt));
+  ASSERT_TRUE(AnswerGate());
   ASSERT_TRUE(panel->IsShown());
   EXPECT_FALSE(WorldCapture()) << "the menu behind the panel takes no taps";
   EXPECT_EQ(chooser("Quality")->Options, (std::vector<std::string>{"Scăzută", "Medie", "Înaltă"}));
@@ -103,6 +105,7 @@ TEST_F(Overlays, ApplyWithUnchangedQualityLeavesThePlatformLevelAlone) {
   settings().QualityLevel(Platform::QualityLevel());
   const auto changes = Platform::QualityLevelChanges();
   h.Tap(ScreenOf(kSettingsAt));
+  ASSERT_TRUE(AnswerGate());
   panel->ApplySettings();
   h.RunSeconds(0.2);
   EXPECT_EQ(Platform::QualityLevelChanges(), changes);
@@ -111,9 +114,11 @@ TEST_F(Overlays, ApplyWithUnchangedQualityLeavesThePlatformLevelAlone) {
 TEST_F(Overlays, OpeningThePanelHidesTheTableOfContents) {
   auto* cuprins = World::FindComponent<CuprinsCanvas>(true);
   h.Tap(ScreenOf(kCuprinsAt));
+  ASSERT_TRUE(AnswerGate());
   ASSERT_TRUE(cuprins->IsShown());
   EXPECT_FALSE(WorldCapture());
   menu->settingsButtonClick(nullptr, Events::MouseEventType::CLICK);
+  ASSERT_TRUE(AnswerGate());
   EXPECT_FALSE(cuprins->IsShown());
   EXPECT_TRUE(panel->IsShown());
   EXPECT_EQ(menu->activeCanvas.Get(), panel);
@@ -123,10 +128,47 @@ TEST_F(Overlays, OpeningThePanelHidesTheTableOfContents) {
   EXPECT_TRUE(WorldCapture());
 
   h.Tap(ScreenOf(kCuprinsAt));
+  ASSERT_TRUE(AnswerGate());
   h.TapObject("CuprinsCanvas/Close");
   EXPECT_FALSE(cuprins->IsShown());
   h.RunSeconds(0.2);
   EXPECT_TRUE(WorldCapture());
+}
+
+// A child can mute the voice or change the resolution there: both panels wait for the parent gate.
+TEST_F(Overlays, SettingsAndContentsOpenOnlyThroughTheParentGate) {
+  auto* gate = World::FindComponent<ParentGate>(true);
+  auto* cuprins = World::FindComponent<CuprinsCanvas>(true);
+  struct Case {
+    Vec2 button;
+    InterfaceCanvasElement* panel;
+  };
+  for (Case c : {Case{kSettingsAt, panel}, Case{kCuprinsAt, cuprins}}) {
+    SCOPED_TRACE(c.panel->Object().Name());
+    h.Tap(ScreenOf(c.button));
+    ASSERT_TRUE(gate->IsShown());
+    EXPECT_FALSE(c.panel->IsShown());
+    // Cancelled, then answered wrongly: the panel stays shut and the menu has the pointer back.
+    h.TapObject("ParentGate/Cancel");
+    EXPECT_FALSE(gate->IsShown());
+    h.Tap(ScreenOf(c.button));
+    const int wrong = gate->ExpectedAnswer() == 11 ? 12 : 11;
+    h.TapObject("ParentGate/D" + std::to_string(wrong / 10));
+    h.TapObject("ParentGate/D" + std::to_string(wrong % 10));
+    h.RunFrames(3);
+    EXPECT_FALSE(gate->IsShown());
+    EXPECT_FALSE(c.panel->IsShown());
+    EXPECT_TRUE(WorldCapture());
+    // The right answer opens it, and it keeps the pointer.
+    h.Tap(ScreenOf(c.button));
+    ASSERT_TRUE(AnswerGate());
+    h.RunFrames(3);
+    EXPECT_TRUE(c.panel->IsShown());
+    EXPECT_FALSE(WorldCapture());
+    c.panel->closeMe();
+    h.RunSeconds(0.5);
+    EXPECT_TRUE(WorldCapture());
+  }
 }
 
 TEST_F(Overlays, CountdownBoxCountsDownAndAnswersNoByItself) {
@@ -198,6 +240,7 @@ TEST_F(Overlays, NewResolutionIsKeptOnYesAndRevertsWithoutAnAnswer) {
 
 TEST_F(Overlays, ResolutionChosenInThePanelIsAskedAbout) {
   h.Tap(ScreenOf(kSettingsAt));
+  ASSERT_TRUE(AnswerGate());
   chooser("Resolution")->SetOptionWithoutEvent("1024x576");
   panel->ApplySettings();
   h.RunFrames(3);
@@ -211,6 +254,7 @@ TEST_F(Overlays, ResolutionChosenInThePanelIsAskedAbout) {
 TEST_F(Overlays, OfflineVideoStorageWarnsThatTheCheckDidNotRun) {
   settings().OfflineVideoStorage(true);
   h.Tap(ScreenOf(kCuprinsAt));
+  ASSERT_TRUE(AnswerGate());
   h.TapObject("CuprinsCanvas/Close");
   h.RunSeconds(0.3);
   EXPECT_TRUE(box->IsShown());
@@ -271,8 +315,10 @@ TEST_P(OverlayClosingTap, DoesNotReachTheGameButtonUnderIt) {
     h.TapObject("ParentGate/D0");  // the first digit of an answer; the second closes the gate
   } else if (name == "SettingsCanvas") {
     h.Tap(ScreenOf(kSettingsAt));
+    ASSERT_TRUE(AnswerGate());
   } else if (name == "CuprinsCanvas") {
     h.Tap(ScreenOf(kCuprinsAt));
+    ASSERT_TRUE(AnswerGate());
   } else {
     box->Activate(BoxType::OK, "Gata?", 0);
   }
