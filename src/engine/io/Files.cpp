@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
+#include <mutex>
+#include <set>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -14,6 +17,50 @@
 
 namespace Engine {
 namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kTempMark = ".kivtmp.";
+
+// ".<name>.kivtmp.XXXXXX" (ours), or ".<name>.XXXXXX" beside an existing <name> (ours before the mark).
+bool isOurTemporary(const fs::path& file) {
+  const std::string n = file.filename().string();
+  if (n.size() < 9 || n[0] != '.') return false;
+  const std::string_view tail = std::string_view(n).substr(n.size() - 7);
+  if (tail[0] != '.') return false;
+  for (char c : tail.substr(1))
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  const std::string_view body = std::string_view(n).substr(1, n.size() - 8);
+  if (body.size() > kTempMark.size() - 1 && body.ends_with(kTempMark.substr(0, kTempMark.size() - 1))) return true;
+  std::error_code ec;
+  return !body.empty() && fs::is_regular_file(file.parent_path() / std::string(body), ec);
+}
+
+// Each folder is swept once per run, before its first atomic write.
+void sweepOnce(const fs::path& folder) {
+  static std::mutex mutex;
+  static std::set<fs::path> swept;
+  {
+    std::lock_guard lock(mutex);
+    if (!swept.insert(folder).second) return;
+  }
+  Files::SweepStaleTemporaries(folder);
+}
+
+}  // namespace
+
+std::size_t Files::SweepStaleTemporaries(const fs::path& folder, std::chrono::seconds olderThan) {
+  std::error_code ec;
+  std::size_t removed = 0;
+  const auto now = fs::file_time_type::clock::now();
+  for (const auto& e : fs::directory_iterator(folder, ec)) {
+    if (!e.is_regular_file(ec) || !isOurTemporary(e.path())) continue;
+    const auto written = e.last_write_time(ec);
+    if (ec || now - written < olderThan) continue;  // another writer may be using it right now
+    if (fs::remove(e.path(), ec)) ++removed;
+  }
+  return removed;
+}
 
 std::optional<std::string> Files::Read(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -31,7 +78,8 @@ bool Files::WriteAtomic(const fs::path& path, std::string_view bytes, std::strin
   };
   std::error_code ec;
   if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
-  std::string tmpl = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
+  sweepOnce(path.parent_path());
+  std::string tmpl = (path.parent_path() / ("." + path.filename().string() + std::string(kTempMark) + "XXXXXX")).string();
   int fd = mkstemp(tmpl.data());
   if (fd < 0) return fail("cannot create a temporary file beside " + path.string());
   const char* p = bytes.data();

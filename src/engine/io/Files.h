@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -15,7 +16,12 @@ class Files {
  public:
   static std::optional<std::string> Read(const std::filesystem::path& path);
   // false (with errorText filled when given) when any step fails; the old file is then untouched.
+  // Writes beside the target in ".<name>.kivtmp.XXXXXX" and renames; the first write into a folder
+  // in a run sweeps that folder's stale temporaries of this naming (left by a killed write).
   static bool WriteAtomic(const std::filesystem::path& path, std::string_view bytes, std::string* errorText = nullptr);
+  // Removes our temporaries in the folder last written more than olderThan ago; the number removed.
+  static std::size_t SweepStaleTemporaries(const std::filesystem::path& folder,
+                                           std::chrono::seconds olderThan = std::chrono::seconds(60));
   // Keeps a copy of a file beside it ("name.damaged", "name.damaged.1", ...); returns the copy's path.
   static std::optional<std::filesystem::path> KeepAside(const std::filesystem::path& path, std::string_view suffix);
 };

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <map>
 #include <mutex>
 
 #include "engine/events/MainThreadQueue.h"
@@ -60,13 +61,42 @@ void applySpriteInfo(Sprite& s, const Json& j) {
     s.border = {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>(), (*it)[3].get<float>()};
 }
 
+// Pictures that would not decode, by file and the time it was written: a damaged picture is tried
+// (and reported) once, not at every use; a file that is replaced is tried again.
+struct DecodeFailures {
+  std::mutex mutex;
+  std::map<std::filesystem::path, std::filesystem::file_time_type> files;
+
+  bool Known(const std::filesystem::path& file) {
+    std::error_code ec;
+    const auto written = std::filesystem::last_write_time(file, ec);
+    std::lock_guard lock(mutex);
+    auto it = files.find(file);
+    return it != files.end() && !ec && it->second == written;
+  }
+  void Remember(const std::filesystem::path& file) {
+    std::error_code ec;
+    const auto written = std::filesystem::last_write_time(file, ec);
+    std::lock_guard lock(mutex);
+    files[file] = written;
+  }
+};
+DecodeFailures& decodeFailures() {
+  static DecodeFailures f;
+  return f;
+}
+
 std::shared_ptr<Texture> loadTexture(const std::string& path) {
   for (const char* ext : {".png", ".jpg", ".jpeg", ".webp"}) {
     auto file = AssetFile(path, ext);
     if (!file || !std::filesystem::exists(*file)) continue;
+    if (decodeFailures().Known(*file)) return nullptr;
     std::string error;
     auto t = Texture::FromFile(*file, &error);
-    if (!t) Log::Warning("RENDER: cannot decode picture \"" + path + "\": " + error);
+    if (!t) {
+      Log::Warning("RENDER: cannot decode picture \"" + path + "\": " + error);
+      decodeFailures().Remember(*file);
+    }
     return t;
   }
   return nullptr;

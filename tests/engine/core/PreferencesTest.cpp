@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 
@@ -90,6 +92,29 @@ TEST_F(PreferencesTest, AtomicWriteNeverLeavesAHalfFile) {
     EXPECT_EQ(*Files::Read(locked / "f"), "v1");
   }
   EXPECT_EQ(*Files::Read(path), "old");
+}
+
+// Temporaries left by writes killed half-way are swept before the first write into their folder;
+// fresh ones (another writer's) and files that only look alike stay.
+TEST_F(PreferencesTest, StaleTemporariesOfKilledWritesAreSwept) {
+  auto folder = dir / "kills";
+  fs::create_directories(folder);
+  auto stale = [&](const std::string& name) {
+    std::ofstream(folder / name) << "half";
+    fs::last_write_time(folder / name, fs::file_time_type::clock::now() - std::chrono::minutes(10));
+  };
+  for (int i = 0; i < 81; ++i) stale(".settings.sav.kivtmp.a" + std::to_string(10000 + i));
+  stale("score.sav");
+  stale(".score.sav.Q1w2E3");  // the naming before the mark, beside its file
+  stale(".notes.txt.Q1w2E3");  // looks alike, but no such file beside it
+  stale("holiday.kivtmp.png");
+  std::ofstream(folder / ".other.sav.kivtmp.Z9y8X7") << "being written";
+  ASSERT_TRUE(Files::WriteAtomic(folder / "settings.sav", "new"));
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(folder)) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{".notes.txt.Q1w2E3", ".other.sav.kivtmp.Z9y8X7", "holiday.kivtmp.png",
+                                            "score.sav", "settings.sav"}));
 }
 
 }  // namespace

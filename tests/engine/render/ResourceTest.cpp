@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -81,6 +82,22 @@ TEST_F(RenderResources, MissingBrokenAndEscapingPathsGiveNothing) {
   EXPECT_EQ(Resources::Load<Sprite>("Pictures/Gone"), nullptr);
   EXPECT_TRUE(play.Log().Has(LogLevel::Warning, "Pictures/Gone"));
   EXPECT_EQ(Resources::Load<Sprite>("../outside"), nullptr);
+}
+
+// A damaged picture is decoded and reported once, however often it is asked for; a repaired file
+// is read again.
+TEST_F(RenderResources, ADamagedPictureIsTriedOnce) {
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(Resources::Load<Sprite>("Pictures/Broken"), nullptr);
+    Resources::Clear();
+  }
+  EXPECT_EQ(play.Log().Count("cannot decode picture \"Pictures/Broken\""), 1u);
+  Image img;
+  img.width = img.height = 4;
+  img.pixels.assign(16, 0xff00ff00u);
+  ASSERT_TRUE(img.SavePng(dir / "Pictures" / "Broken.png"));
+  fs::last_write_time(dir / "Pictures" / "Broken.png", fs::file_time_type::clock::now() + std::chrono::seconds(5));
+  EXPECT_NE(Resources::Load<Sprite>("Pictures/Broken"), nullptr) << "the repaired picture was not read again";
 }
 
 TEST_F(RenderResources, MaterialsNameTheirShader) {
