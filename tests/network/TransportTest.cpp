@@ -225,8 +225,9 @@ TEST_F(TransportTest, HelperDestroyedMidDownloadLeavesNothingRunning) {
     curl.Download(server_.Url("/slowfile"), dir_ / "gone.bin");
     h.RunFrames(3);
   }
-  h.RunFrames(3);
-  EXPECT_EQ(Engine::World::Find("CURL_MONITOR"), nullptr);
+  // The cancelled transfer ends on a worker; its monitor goes once the main thread hears of it.
+  EXPECT_TRUE(h.AwaitWork([] { return Engine::World::Find("CURL_MONITOR") == nullptr; },
+                          "the download monitor to go after its helper"));
 }
 
 }  // namespace
