@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/GameSettings.h"
+#include "app/SayAgainButton.h"
 #include "app/SceneExit.h"
 #include "engine/log/Log.h"
 #include "engine/scene/ComponentRegistry.h"
@@ -27,6 +28,7 @@ void Intro::OnStart() {
   } else {
     showPicture(xy[0], xy[1]);
     _introAudioClip = Engine::Resources::Load<Engine::AudioClip>("Sounds/Intros/" + GameSettings::Intro);
+    SayAgainButton::SetInstruction(_introAudioClip);
     if (_introAudioClip) {
       _soundClip = _soundManager->addSound(_introAudioClip, SoundManager::VOICE);
       if (auto audible = _soundManager->Play(_soundClip)) {

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "MenuScenes.h"
+#include "app/SayAgainButton.h"
 #include "app/VoiceCaptions.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/World.h"
@@ -101,6 +102,27 @@ TEST_F(Captions, TheSettingSwitchesThemOffAndOnAndIsKept) {
     EXPECT_EQ(plate->ActiveSelf(), !c.shown);
     sound->Stop();
     h.RunFrames(1);
+  }
+}
+
+// The speaker button says the instruction its scene named, from the beginning at each tap,
+// never two at once, with its caption.
+TEST_F(Captions, TheSpeakerButtonSaysTheInstructionAgain) {
+  ASSERT_NE(Spawn(ObjectTemplate::Load("SayAgain")), nullptr);
+  auto voice = [] { return SoundManager::getInstance()->getAudibleSoundsByLayer(SoundManager::VOICE); };
+  ASSERT_TRUE(h.TapObject("SayAgain/Button"));
+  h.RunFrames(2);
+  EXPECT_TRUE(voice().empty()) << "nothing named yet: nothing said";
+  SayAgainButton::SetInstruction(Resources::Load<AudioClip>("Sounds/Intros/c1i4"));
+  for (int tap = 0; tap < 3; ++tap) {
+    SCOPED_TRACE(tap);
+    ASSERT_TRUE(h.TapObject("SayAgain/Button"));
+    h.RunFrames(2);
+    ASSERT_EQ(voice().size(), 1u) << "the line was doubled";
+    EXPECT_EQ(voice()[0]->Name(), "c1i4");
+    EXPECT_LT(voice()[0]->Position(), 0.2f);
+    EXPECT_EQ(captions->Showing(), voiceTable().at("Sounds/Intros/c1i4"));
+    h.RunSeconds(tap == 1 ? 20.0 : 0.5);  // the second time it plays to its end
   }
 }
 

@@ -16,6 +16,7 @@
 #include "interface/ParentGate.h"
 #include "interface/SettingsCanvas.h"
 #include "app/VoiceCaptions.h"
+#include "app/SayAgainButton.h"
 #include "interface/navigation/LoadingScreen.h"
 #include "interface/navigation/Navigator.h"
 #include "sound/SoundManager.h"
@@ -95,6 +96,19 @@ TEST_F(ContentScenes, CaptionsAreSwitchedInTheSettingsPanel) {
   }
   RestartSettings();  // the panel keeps the store it was opened with: last
   EXPECT_FALSE(VoiceCaptions::Enabled()) << "switched off, and kept so after a restart";
+}
+
+TEST_F(ContentScenes, TheIntroductionHasTheSpeakerButtonForItsLine) {
+  OpenMenu();
+  ASSERT_TRUE(h.TapObject("Games/cap1game2/Normal"));
+  ASSERT_TRUE(Reach("Intro"));
+  // Big enough for a child's finger, clear of the screen's edge.
+  SceneObject* button = World::FindPath("SayAgain/Button");
+  ASSERT_NE(button, nullptr);
+  const Rect r = Canvas::Of(*button)->ElementScreenRect(*button);
+  EXPECT_GE(r.width * 1920 / 1280, 120.f);
+  EXPECT_GE(r.x, 1280 * 0.04f);
+  EXPECT_EQ(SayAgainButton::Instruction()->Name(), "c1i2");
 }
 
 TEST_F(ContentScenes, FromTheMenuThroughAGameAndBack) {
