@@ -193,7 +193,7 @@ bool VirtualRevista::LoadPage(int pageNr) {
 
 void VirtualRevista::InputFieldEndEdit(const std::string& value) {
   auto parsed = parseInt(value);
-  if (!parsed) {
+  if (!parsed && value.find_first_not_of(" \t\r\n") != std::string::npos) {
     std::string shown = value.size() > 40 ? value.substr(0, 40) + "..." : value;
     Engine::Log::Warning("[VirtualRevista]Page number \"" + shown + "\" is not a number: showing the first page");
   }
