@@ -287,6 +287,29 @@ struct FieldCodec<std::vector<T>> {
   }
 };
 
+// std::vector<bool> hands out proxies, not bool&: its elements are read one by one.
+template <>
+struct FieldCodec<std::vector<bool>> {
+  static constexpr FieldKind kind = FieldKind::List;
+  static void Read(const Json& j, std::vector<bool>& out, ReadContext& ctx) {
+    if (!j.is_array()) ctx.Fail("expected a list");
+    out.assign(j.size(), false);
+    std::string field = ctx.field;
+    for (std::size_t i = 0; i < j.size(); ++i) {
+      ctx.field = field + "[" + std::to_string(i) + "]";
+      bool b = false;
+      FieldCodec<bool>::Read(j[i], b, ctx);
+      out[i] = b;
+    }
+    ctx.field = field;
+  }
+  static Json Write(const std::vector<bool>& v, WriteContext& ctx) {
+    Json a = Json::array();
+    for (bool e : v) a.push_back(FieldCodec<bool>::Write(e, ctx));
+    return a;
+  }
+};
+
 // Plain records with described fields (nested in components, lists of records, ...).
 template <typename T>
 struct FieldCodec<T, std::enable_if_t<Describable<T> && !std::is_base_of_v<Component, T>>> {
