@@ -488,6 +488,10 @@ def build(content, out, work, jobs_n, cache_dir=None):
             (out / rel).unlink(missing_ok=True)
             del cache[rel]
     cache_path.write_text(json.dumps(cache, indent=1, sort_keys=True))
+    # A song's words come with every build, so a song taken from the content cache has them too.
+    for m in read_toml(content, "music.toml", "music"):
+        if "words" in m:
+            write_words(m, float(m["tempo"]), out)
     captions = {line["path"]: line["text"] for line in read_voice(content)}
     (out / "Sounds").mkdir(parents=True, exist_ok=True)
     (out / "Sounds" / "captions.json").write_text(json.dumps(captions, ensure_ascii=False, indent=1, sort_keys=True),

@@ -107,7 +107,8 @@ TEST_F(ContentScenes, TheIntroductionHasTheSpeakerButtonForItsLine) {
   ASSERT_NE(button, nullptr);
   const Rect r = Canvas::Of(*button)->ElementScreenRect(*button);
   EXPECT_GE(r.width * 1920 / 1280, 120.f);
-  EXPECT_GE(r.x, 1280 * 0.04f);
+  EXPECT_LE(r.x + r.width, 1280 * 0.96f);
+  EXPECT_GT(r.x, 640.f) << "the top-right corner: the games keep the top-left for their home button";
   EXPECT_EQ(SayAgainButton::Instruction()->Name(), "c1i2");
 }
 
