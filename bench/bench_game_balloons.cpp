@@ -1,178 +1,49 @@
-// The floating balloons game at its busiest: the sky full of rising balloons, two of them popping,
-// a sparkle and the end celebration in the air, held still (game time stopped) so every frame
-// draws the same. One whole frame, the drawing alone beside the same sprites and particles drawn
-// by a bare SDL_RenderGeometry loop, the first (cold) load of the scene, and resident memory.
-#include <SDL.h>
-#include <benchmark/benchmark.h>
-
-#include <cstdlib>
+// The floating balloons game at its busiest: the sky full of rising balloons, two of them popped,
+// one flying away in its sparkle, and the end celebration in the air (figures and targets:
+// bench/SceneBench.h).
 #include <vector>
 
 #include "Compare.h"
-#include "GameBench.h"
-#include "engine/core/World.h"
-#include "engine/log/Log.h"
-#include "engine/random/Random.h"
-#include "engine/render/FrameRenderer.h"
-#include "engine/render/Window.h"
-#include "engine/scene/Loop.h"
-#include "engine/scene/ObjectTemplate.h"
-#include "engine/scene/Resources.h"
-#include "engine/scene/Scenes.h"
-#include "engine/time/Clock.h"
+#include "SceneBench.h"
 #include "events/MouseEventType.h"
 #include "games/floating_baloons/FloatingBaloons.h"
 
 namespace {
 
-using Engine::SceneObject;
 using KivUtils::Events::MouseEventType;
 
-constexpr double kStep = 1.0 / 60.0;
-
-struct Frozen {
-  Frozen() { Engine::Clock::SetScale(0); }
-  ~Frozen() { Engine::Clock::SetScale(1); }
-  Frozen(const Frozen&) = delete;
-  Frozen& operator=(const Frozen&) = delete;
-};
-
-void headlessEnvironment() {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("SDL_RENDER_DRIVER", "software", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  Engine::Log::SetConsoleEcho(false);
-  if (!Engine::Window::IsOpen()) {
-    Engine::Window::Options o;
-    o.hidden = true;
-    Engine::Window::Open(o);
-  }
+void run(double seconds) {
+  for (int i = 0; i < static_cast<int>(seconds / KivBench::kSceneStep); ++i) Engine::Loop::RunFrame(KivBench::kSceneStep);
 }
 
-struct BalloonsGame {
-  bool ok = false;
-  double startMegabytes = 0;
-  double loadedMegabytes = 0;
-  std::vector<KivBench::ScreenQuad> quads;
-
-  static void run(double seconds) {
-    for (int i = 0; i < static_cast<int>(seconds / kStep); ++i) Engine::Loop::RunFrame(kStep);
-  }
-
-  BalloonsGame() {
-    ok = setUp();
-    KivBench::ClearSceneAtExit();
-  }
-
-  bool setUp() {
-    headlessEnvironment();
-    Engine::Loop::ResetState();
-    Engine::Clock::SetFixedStep(kStep);
-    Engine::Random::Seed(7);
-    startMegabytes = KivBench::ResidentMegabytes();
-    if (!Engine::Scenes::LoadNow("cap1game6")) return false;
-    Engine::Loop::RunFrame(kStep);
-    FloatingBaloons* game = Engine::World::FindComponent<FloatingBaloons>();
-    if (!game) return false;
-    // Balloons from every spawn point, as after a while of play.
-    game->spawnTimeMin = game->spawnTimeMax = 0.45f;
-    run(7);
-    std::vector<SceneObject*> baloons = game->Baloons();
-    if (baloons.size() < 8) return false;
-    // Two pop, one flies away in its sparkle, and the celebration starts.
-    int popped = 0;
-    for (SceneObject* b : baloons) {
-      const bool right = static_cast<int>(FloatingBaloons::FacesOf(*b)->CurrentChildIndex()) == game->CurrentFaceIndex();
-      if (right && popped == 2) {
-        game->BaloonClicked(b, MouseEventType::CLICK);
-        break;
-      }
-      if (!right && popped < 2) {
-        game->BaloonClicked(b, MouseEventType::CLICK);
-        ++popped;
-      }
+Engine::TemplateRef skyFull(Engine::Handle<Engine::Component>& handle) {
+  auto* game = Engine::World::FindComponent<FloatingBaloons>();
+  if (!game) return {};
+  handle = game;
+  // Balloons from every spawn point, as after a while of play.
+  game->spawnTimeMin = game->spawnTimeMax = 0.45f;
+  run(7);
+  std::vector<Engine::SceneObject*> baloons = game->Baloons();
+  if (baloons.size() < 8) return {};
+  int popped = 0;
+  for (Engine::SceneObject* b : baloons) {
+    const bool right = static_cast<int>(FloatingBaloons::FacesOf(*b)->CurrentChildIndex()) == game->CurrentFaceIndex();
+    if (right && popped == 2) {
+      game->BaloonClicked(b, MouseEventType::CLICK);
+      break;
     }
-    if (!Engine::Spawn(game->endGameEffect, nullptr)) return false;
-    run(0.35);
-    Frozen frozen;
-    Engine::Loop::RunFrame(kStep);
-    loadedMegabytes = KivBench::ResidentMegabytes();
-    quads = KivBench::SceneQuads();
-    return true;
+    if (!right && popped < 2) {
+      game->BaloonClicked(b, MouseEventType::CLICK);
+      ++popped;
+    }
   }
-};
-
-BalloonsGame& balloonsGame() {
-  static BalloonsGame* g = new BalloonsGame;
-  return *g;
+  return game->endGameEffect;
 }
 
-// The first load of the scene: its file, templates and pictures read, decoded and built.
-void BM_GameBalloons_ColdLoad(benchmark::State& state) {
-  headlessEnvironment();
-  for (auto _ : state) {
-    state.PauseTiming();
-    Engine::Loop::ResetState();
-    Engine::Resources::Clear();
-    Engine::ObjectTemplate::ClearCache();
-    state.ResumeTiming();
-    if (!Engine::Scenes::LoadNow("cap1game6")) return state.SkipWithError("the game scene did not come up (content built?)");
-    Engine::Loop::RunFrame(kStep);  // its first frame: starts, first balloon routine, drawing
-  }
-  Engine::Loop::ResetState();
-}
-BENCHMARK(BM_GameBalloons_ColdLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
-KIV_BENCH_TARGET("BM_GameBalloons_ColdLoad/iterations:3", 50000);
-
-void BM_GameBalloons_Frame(benchmark::State& state) {
-  BalloonsGame& g = balloonsGame();
-  if (!g.ok) return state.SkipWithError("the game scene did not come up (content built?)");
-  Frozen frozen;
-  for (auto _ : state) {
-    Engine::Loop::RunFrame(kStep);
-    SDL_RenderFlush(Engine::Window::Renderer());
-  }
-  KivBench::CountFrames(state);
-  state.counters["draw_calls"] = static_cast<double>(Engine::FrameRenderer::LastFrame().drawCalls);
-  state.counters["quads"] = static_cast<double>(Engine::FrameRenderer::LastFrame().quads);
-}
-BENCHMARK(BM_GameBalloons_Frame)->Unit(benchmark::kMicrosecond);
-KIV_BENCH_TARGET("BM_GameBalloons_Frame", 4000);
-
-void BM_GameBalloons_Draw(benchmark::State& state) {
-  BalloonsGame& g = balloonsGame();
-  if (!g.ok) return state.SkipWithError("the game scene did not come up (content built?)");
-  for (auto _ : state) {
-    Engine::FrameRenderer::DrawFrame();
-    SDL_RenderFlush(Engine::Window::Renderer());
-  }
-  KivBench::CountFrames(state);
-}
-BENCHMARK(BM_GameBalloons_Draw)->Unit(benchmark::kMicrosecond);
-
-// Reference: the same quads, one SDL_RenderGeometry call per run of one texture, after a clear.
-void BM_GameBalloons_BareSdl(benchmark::State& state) {
-  BalloonsGame& g = balloonsGame();
-  if (!g.ok) return state.SkipWithError("the game scene did not come up (content built?)");
-  KivBench::BareQuadDrawer drawer;
-  long calls = 0;
-  for (auto _ : state) calls += drawer.Draw(Engine::Window::Renderer(), g.quads, {92, 184, 245, 255});
-  KivBench::CountFrames(state);
-  state.counters["quads"] = static_cast<double>(g.quads.size());
-  state.counters["draw_calls"] = static_cast<double>(calls) / static_cast<double>(state.iterations());
-}
-BENCHMARK(BM_GameBalloons_BareSdl)->Unit(benchmark::kMicrosecond);
-KIV_BENCH_COMPARE("BM_GameBalloons_Draw", "BM_GameBalloons_BareSdl", 1.2);
-
-// Resident memory with the game loaded at its busiest, in megabytes (target: 150).
-void BM_GameBalloons_ResidentMemory(benchmark::State& state) {
-  BalloonsGame& g = balloonsGame();
-  if (!g.ok) return state.SkipWithError("the game scene did not come up (content built?)");
-  for (auto _ : state) benchmark::DoNotOptimize(g.loadedMegabytes);
-  state.counters["resident_MB"] = g.loadedMegabytes;
-  state.counters["game_MB"] = g.loadedMegabytes - g.startMegabytes;
-  state.counters["within_150_MB"] = g.loadedMegabytes <= 150 ? 1 : 0;
-}
-BENCHMARK(BM_GameBalloons_ResidentMemory)->Iterations(1);
+const bool registered = KivBench::RegisterSceneBenchmarks("Balloons", "cap1game6", skyFull);
 
 }  // namespace
+
+KIV_BENCH_TARGET("BM_GameBalloons_ColdLoad/iterations:1/manual_time", 50000);
+KIV_BENCH_TARGET("BM_GameBalloons_Frame", 4000);
+KIV_BENCH_COMPARE("BM_GameBalloons_Draw", "BM_GameBalloons_BareSdl", 1.2);

@@ -1,173 +1,44 @@
-// The butterfly game at its busiest: the second level's four flowers up, a wrong one shaking out of
-// its puff, the butterfly on its way to the right one out of a burst of stars and hearts, and the end
-// celebration in the air, held still (game time stopped) so every frame draws the same. One whole
-// frame, the drawing alone beside the same sprites and particles drawn by a bare SDL_RenderGeometry
-// loop, the first (cold) load of the scene, and resident memory.
-#include <SDL.h>
-#include <benchmark/benchmark.h>
-
-#include <cstdlib>
-#include <vector>
+// The butterfly game at its busiest: the second level's four flowers up, a wrong one shaking, the
+// butterfly on its way to the right one, and the end celebration in the air (figures and targets:
+// bench/SceneBench.h).
+#include <cstddef>
 
 #include "Compare.h"
-#include "GameBench.h"
-#include "engine/core/World.h"
-#include "engine/log/Log.h"
-#include "engine/random/Random.h"
-#include "engine/render/FrameRenderer.h"
-#include "engine/render/Window.h"
-#include "engine/scene/Loop.h"
-#include "engine/scene/ObjectTemplate.h"
-#include "engine/scene/Resources.h"
-#include "engine/scene/Scenes.h"
-#include "engine/time/Clock.h"
+#include "SceneBench.h"
 #include "events/MouseEventType.h"
 #include "games/butterfly_with_flower/ButterflyWithFlower.h"
 
 namespace {
 
-using Engine::SceneObject;
 using KivUtils::Events::MouseEventType;
 
-constexpr double kStep = 1.0 / 60.0;
-
-struct Frozen {
-  Frozen() { Engine::Clock::SetScale(0); }
-  ~Frozen() { Engine::Clock::SetScale(1); }
-  Frozen(const Frozen&) = delete;
-  Frozen& operator=(const Frozen&) = delete;
-};
-
-void headlessEnvironment() {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("SDL_RENDER_DRIVER", "software", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  Engine::Log::SetConsoleEcho(false);
-  if (!Engine::Window::IsOpen()) {
-    Engine::Window::Options o;
-    o.hidden = true;
-    Engine::Window::Open(o);
-  }
+void run(double seconds) {
+  for (int i = 0; i < static_cast<int>(seconds / KivBench::kSceneStep); ++i) Engine::Loop::RunFrame(KivBench::kSceneStep);
 }
 
-struct ButterflyGame {
-  bool ok = false;
-  double startMegabytes = 0;
-  double loadedMegabytes = 0;
-  std::vector<KivBench::ScreenQuad> quads;
-
-  static void run(double seconds) {
-    for (int i = 0; i < static_cast<int>(seconds / kStep); ++i) Engine::Loop::RunFrame(kStep);
+Engine::TemplateRef secondLevel(Engine::Handle<Engine::Component>& handle) {
+  auto* game = Engine::World::FindComponent<ButterflyWithFlower>();
+  if (!game) return {};
+  handle = game;
+  // The first level answered at once, as a quick child would.
+  for (int q = 0; q < 3; ++q) {
+    for (int f = 0; f < 600 && !game->CanClick(); ++f) Engine::Loop::RunFrame(KivBench::kSceneStep);
+    if (!game->CanClick()) return {};
+    game->FlowerClicked(game->flowers[static_cast<std::size_t>(game->ButterFlyColorIndex())].Get(), MouseEventType::CLICK);
   }
-
-  ButterflyGame() {
-    ok = setUp();
-    KivBench::ClearSceneAtExit();
-  }
-
-  bool setUp() {
-    headlessEnvironment();
-    Engine::Loop::ResetState();
-    Engine::Clock::SetFixedStep(kStep);
-    Engine::Random::Seed(7);
-    startMegabytes = KivBench::ResidentMegabytes();
-    if (!Engine::Scenes::LoadNow("cap1game13")) return false;
-    Engine::Loop::RunFrame(kStep);
-    auto* game = Engine::World::FindComponent<ButterflyWithFlower>();
-    if (!game) return false;
-    // The first level answered at once, as a quick child would.
-    for (int q = 0; q < 3; ++q) {
-      for (int f = 0; f < 600 && !game->CanClick(); ++f) Engine::Loop::RunFrame(kStep);
-      if (!game->CanClick()) return false;
-      game->FlowerClicked(game->flowers[static_cast<std::size_t>(game->ButterFlyColorIndex())].Get(), MouseEventType::CLICK);
-    }
-    for (int f = 0; f < 900 && !(game->CanClick() && game->Level() == 1); ++f) Engine::Loop::RunFrame(kStep);
-    if (game->Level() != 1) return false;
-    run(2.5);  // the butterfly on its way across
-    const int right = game->ButterFlyColorIndex();
-    game->FlowerClicked(game->flowers[static_cast<std::size_t>(right == 3 ? 4 : 3)].Get(), MouseEventType::CLICK);
-    game->FlowerClicked(game->flowers[static_cast<std::size_t>(right)].Get(), MouseEventType::CLICK);
-    if (!Engine::Spawn(game->endGameEffect, nullptr)) return false;
-    run(0.35);
-    Frozen frozen;
-    Engine::Loop::RunFrame(kStep);
-    loadedMegabytes = KivBench::ResidentMegabytes();
-    quads = KivBench::SceneQuads();
-    return true;
-  }
-};
-
-ButterflyGame& butterflyGame() {
-  static ButterflyGame* g = new ButterflyGame;
-  return *g;
+  for (int f = 0; f < 900 && !(game->CanClick() && game->Level() == 1); ++f) Engine::Loop::RunFrame(KivBench::kSceneStep);
+  if (game->Level() != 1) return {};
+  run(2.5);  // the butterfly on its way across
+  const int right = game->ButterFlyColorIndex();
+  game->FlowerClicked(game->flowers[static_cast<std::size_t>(right == 3 ? 4 : 3)].Get(), MouseEventType::CLICK);
+  game->FlowerClicked(game->flowers[static_cast<std::size_t>(right)].Get(), MouseEventType::CLICK);
+  return game->endGameEffect;
 }
 
-// The first load of the scene: its file, templates, pictures and animations read, decoded and built.
-void BM_GameButterfly_ColdLoad(benchmark::State& state) {
-  headlessEnvironment();
-  for (auto _ : state) {
-    state.PauseTiming();
-    Engine::Loop::ResetState();
-    Engine::Resources::Clear();
-    Engine::ObjectTemplate::ClearCache();
-    state.ResumeTiming();
-    if (!Engine::Scenes::LoadNow("cap1game13")) return state.SkipWithError("the game scene did not come up (content built?)");
-    Engine::Loop::RunFrame(kStep);  // its first frame: starts, the flowers rising, drawing
-  }
-  Engine::Loop::ResetState();
-}
-BENCHMARK(BM_GameButterfly_ColdLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
-KIV_BENCH_TARGET("BM_GameButterfly_ColdLoad/iterations:3", 50000);
-
-void BM_GameButterfly_Frame(benchmark::State& state) {
-  ButterflyGame& g = butterflyGame();
-  if (!g.ok) return state.SkipWithError("the game scene did not come up (content built?)");
-  Frozen frozen;
-  for (auto _ : state) {
-    Engine::Loop::RunFrame(kStep);
-    SDL_RenderFlush(Engine::Window::Renderer());
-  }
-  KivBench::CountFrames(state);
-  state.counters["draw_calls"] = static_cast<double>(Engine::FrameRenderer::LastFrame().drawCalls);
-  state.counters["quads"] = static_cast<double>(Engine::FrameRenderer::LastFrame().quads);
-}
-BENCHMARK(BM_GameButterfly_Frame)->Unit(benchmark::kMicrosecond);
-KIV_BENCH_TARGET("BM_GameButterfly_Frame", 4000);
-
-void BM_GameButterfly_Draw(benchmark::State& state) {
-  ButterflyGame& g = butterflyGame();
-  if (!g.ok) return state.SkipWithError("the game scene did not come up (content built?)");
-  for (auto _ : state) {
-    Engine::FrameRenderer::DrawFrame();
-    SDL_RenderFlush(Engine::Window::Renderer());
-  }
-  KivBench::CountFrames(state);
-}
-BENCHMARK(BM_GameButterfly_Draw)->Unit(benchmark::kMicrosecond);
-
-// Reference: the same quads, one SDL_RenderGeometry call per run of one texture, after a clear.
-void BM_GameButterfly_BareSdl(benchmark::State& state) {
-  ButterflyGame& g = butterflyGame();
-  if (!g.ok) return state.SkipWithError("the game scene did not come up (content built?)");
-  KivBench::BareQuadDrawer drawer;
-  long calls = 0;
-  for (auto _ : state) calls += drawer.Draw(Engine::Window::Renderer(), g.quads, {124, 200, 242, 255});
-  KivBench::CountFrames(state);
-  state.counters["quads"] = static_cast<double>(g.quads.size());
-  state.counters["draw_calls"] = static_cast<double>(calls) / static_cast<double>(state.iterations());
-}
-BENCHMARK(BM_GameButterfly_BareSdl)->Unit(benchmark::kMicrosecond);
-KIV_BENCH_COMPARE("BM_GameButterfly_Draw", "BM_GameButterfly_BareSdl", 1.2);
-
-// Resident memory with the game loaded at its busiest, in megabytes (target: 150).
-void BM_GameButterfly_ResidentMemory(benchmark::State& state) {
-  ButterflyGame& g = butterflyGame();
-  if (!g.ok) return state.SkipWithError("the game scene did not come up (content built?)");
-  for (auto _ : state) benchmark::DoNotOptimize(g.loadedMegabytes);
-  state.counters["resident_MB"] = g.loadedMegabytes;
-  state.counters["game_MB"] = g.loadedMegabytes - g.startMegabytes;
-  state.counters["within_150_MB"] = g.loadedMegabytes <= 150 ? 1 : 0;
-}
-BENCHMARK(BM_GameButterfly_ResidentMemory)->Iterations(1);
+const bool registered = KivBench::RegisterSceneBenchmarks("Butterfly", "cap1game13", secondLevel);
 
 }  // namespace
+
+KIV_BENCH_TARGET("BM_GameButterfly_ColdLoad/iterations:1/manual_time", 50000);
+KIV_BENCH_TARGET("BM_GameButterfly_Frame", 4000);
+KIV_BENCH_COMPARE("BM_GameButterfly_Draw", "BM_GameButterfly_BareSdl", 1.2);
