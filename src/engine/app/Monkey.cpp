@@ -78,7 +78,6 @@ struct State {
   std::mutex findingMutex;
   std::string logFinding;  // from any thread
   Log::ListenerId logListener = 0;
-  SubscriptionId sceneListener = 0;
   Loop::SystemId system = 0;
   double peakMb = 0, slowestMs = 0;
   std::string slowestScene;
@@ -86,7 +85,6 @@ struct State {
   std::size_t scenesAtBaseline = 0;
   int repeats = 0;
   std::string firstScene;
-  std::string lastScene;
   std::string lastFrameScene;
   double switchedAt = 0;
   long gamesFinished = 0;
@@ -414,7 +412,6 @@ int Monkey::Finish() {
   if (!s.options.reportFile.empty()) std::ofstream(s.options.reportFile) << r.str();
   Log::Unsubscribe(s.logListener);
   Loop::RemoveSystem(s.system);
-  if (s.sceneListener) Scenes::SceneLoaded().Unsubscribe(s.sceneListener);
   const int rc = s.finding.empty() ? 0 : 1;
   s.running = false;
   return rc;
