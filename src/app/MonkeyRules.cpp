@@ -13,7 +13,6 @@
 #include "engine/time/Clock.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Controls.h"
-#include "engine/ui/Ui.h"
 #include "common/StringUtils.h"
 #include "events/MouseEventProccessor.h"
 #include "events/MouseEventSystem.h"
@@ -44,31 +43,18 @@ void targets(std::vector<Monkey::Target>& out) {
   }
   // A child who has played a scene for a while gets bored of it: the way out grows likelier.
   const float wayOut = 0.15f + static_cast<float>(Engine::Clock::Time() - since) / 40.0f;
+  auto* processor = KivUtils::Events::MouseEventProccessor::HasInstance() ? KivUtils::Events::MouseEventProccessor::Instance()
+                                                                          : nullptr;
+  Monkey::CollectTargets(out, [&](const Monkey::Candidate& c) {
+    if (c.collider) {
+      // Only what takes pointer events, and only where a tap reaches it: not what an overlay or
+      // another object covers.
+      if (!processor || !KivUtils::Events::FirstMouseEventSystem(c.object)) return 0.0f;
+      if (processor->HitTest({c.point.x, c.point.y, 0}) != c.collider) return 0.0f;
+    }
+    return leaves(c.object) ? wayOut : 1.0f;
+  });
   Engine::Camera* cam = Engine::Camera::Main();
-  const float w = static_cast<float>(Engine::Screen::Width()), h = static_cast<float>(Engine::Screen::Height());
-  if (cam && KivUtils::Events::MouseEventProccessor::HasInstance()) {
-    auto* processor = KivUtils::Events::MouseEventProccessor::Instance();
-    for (Engine::Collider* c : Engine::World::FindComponents<Engine::Collider>()) {
-      if (!c->IsActiveAndEnabled() || !KivUtils::Events::FirstMouseEventSystem(c->Object())) continue;
-      const Engine::Vec2 p = onScreen(*cam, c->Bounds());
-      if (p.x < 0 || p.y < 0 || p.x >= w || p.y >= h) continue;
-      // Only what a tap there reaches: not what an overlay or another object covers.
-      if (processor->HitTest({p.x, p.y, 0}) != c) continue;
-      out.push_back({p, leaves(c->Object()) ? wayOut : 1.0f});
-    }
-  }
-  for (Engine::UiButton* b : Engine::World::FindComponents<Engine::UiButton>()) {
-    if (!b->IsActiveAndEnabled() || !b->interactable) continue;
-    if (Engine::Canvas* canvas = Engine::Canvas::Of(b->Object())) {
-      const Engine::Rect r = canvas->ElementScreenRect(b->Object());
-      const Engine::Vec2 p{r.x + r.width / 2, r.y + r.height / 2};
-      Engine::SceneObject* top = Engine::Ui::ElementAt(p);
-      // The button itself or one of its pictures is on top there.
-      bool reached = false;
-      for (Engine::SceneObject* o = top; o && !reached; o = o->Parent()) reached = o == &b->Object();
-      if (reached) out.push_back({p, leaves(b->Object()) ? wayOut : 1.0f});
-    }
-  }
   // A film is watched for a few seconds, then tapped through.
   if ((scene == "VideoPlayer" || scene == "AndroidVideoPlayer") && Engine::Clock::Time() - since > 4) {
     if (auto* player = Engine::World::FindComponent<KivUtils::Interface::FullscreenPlayer>())

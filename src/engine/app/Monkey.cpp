@@ -24,6 +24,7 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Controls.h"
+#include "engine/ui/Ui.h"
 
 namespace Engine {
 namespace {
@@ -82,6 +83,8 @@ struct State {
   double peakMb = 0, slowestMs = 0;
   std::string slowestScene;
   double baselineMb = 0;  // at the first scene, since the last scene seen for the first time
+  double menuSecondMb = 0, menuLastMb = 0;  // at the first scene's second and latest visits
+  int menuVisits = 0;
   std::size_t scenesAtBaseline = 0;
   int repeats = 0;
   std::string firstScene;
@@ -127,8 +130,7 @@ Vec2 anywhere() {
 bool pickPoint(Vec2& out) {
   State& s = st();
   std::vector<Monkey::Target> targets;
-  if (s.targets) s.targets(targets);
-  else Monkey::DefaultTargets(targets);
+  Monkey::Targets(targets);
   for (int attempt = 0; attempt < 8; ++attempt) {
     Vec2 p;
     if (targets.empty() || chance(0.15)) {
@@ -250,6 +252,8 @@ void enterScene(const std::string& name) {
     // The baseline is taken at the second visit after the last new scene, once the allocator has
     // the working set of the scenes in between.
     const double mb = residentMb();
+    if (++s.menuVisits == 2) s.menuSecondMb = mb;
+    s.menuLastMb = mb;
     if (s.scenes.size() != s.scenesAtBaseline) {
       s.scenesAtBaseline = s.scenes.size();
       s.repeats = 0;
@@ -318,21 +322,36 @@ void Monkey::SetFinishScene(std::string scene, std::vector<std::string> games) {
   st().games = std::move(games);
 }
 
-void Monkey::DefaultTargets(std::vector<Target>& out) {
+void Monkey::DefaultTargets(std::vector<Target>& out) { CollectTargets(out, nullptr); }
+
+void Monkey::Targets(std::vector<Target>& out) {
+  if (st().targets) st().targets(out);
+  else DefaultTargets(out);
+}
+
+void Monkey::CollectTargets(std::vector<Target>& out, const Weigh& weigh) {
+  auto add = [&](const Candidate& c) {
+    const float weight = weigh ? weigh(c) : 1.0f;
+    if (weight > 0) out.push_back({c.point, weight});
+  };
   if (Camera* cam = Camera::Main()) {
     const float w = static_cast<float>(Screen::Width()), h = static_cast<float>(Screen::Height());
     for (Collider* c : World::FindComponents<Collider>()) {
       if (!c->IsActiveAndEnabled()) continue;
       const Rect b = c->Bounds();
       const Vec3 p = cam->WorldToScreen({b.x + b.width / 2, b.y + b.height / 2, 0});
-      if (p.x >= 0 && p.y >= 0 && p.x < w && p.y < h) out.push_back({{p.x, p.y}, 1});
+      if (p.x >= 0 && p.y >= 0 && p.x < w && p.y < h) add({c->Object(), {p.x, p.y}, c, nullptr});
     }
   }
   for (UiButton* b : World::FindComponents<UiButton>()) {
     if (!b->IsActiveAndEnabled() || !b->interactable) continue;
     if (Canvas* canvas = Canvas::Of(b->Object())) {
       const Rect r = canvas->ElementScreenRect(b->Object());
-      out.push_back({{r.x + r.width / 2, r.y + r.height / 2}, 1});
+      const Vec2 p{r.x + r.width / 2, r.y + r.height / 2};
+      // Only a button a tap there reaches: it or one of its pictures is on top, no overlay.
+      bool reached = false;
+      for (SceneObject* o = Ui::ElementAt(p); o && !reached; o = o->Parent()) reached = o == &b->Object();
+      if (reached) add({b->Object(), p, nullptr, b});
     }
   }
 }
@@ -401,6 +420,11 @@ int Monkey::Finish() {
   std::snprintf(buf, sizeof buf, "games finished: %ld\npeak resident memory: %.0f MB\nslowest frame: %.1f ms (%s)\n",
                 s.gamesFinished, s.peakMb, s.slowestMs, s.slowestScene.c_str());
   r << buf;
+  if (s.menuVisits >= 2) {
+    std::snprintf(buf, sizeof buf, "resident memory at \"%s\": %.0f MB at its second visit, %.0f MB at its last (%d visits)\n",
+                  s.firstScene.c_str(), s.menuSecondMb, s.menuLastMb, s.menuVisits);
+    r << buf;
+  }
   if (s.finding.empty()) {
     r << "result: clean\n";
   } else {
