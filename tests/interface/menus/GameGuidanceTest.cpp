@@ -7,6 +7,7 @@
 #include "app/VoiceGuide.h"
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
+#include "games/decorate_flower_pack/DecorateFlowerPack.h"
 #include "games/discover_jobs/DiscoverJobs.h"
 #include "games/find_the_animals/FindTheAnimals.h"
 #include "sound/SoundManager.h"
@@ -23,7 +24,8 @@ struct GameRow {
 };
 // Every game of the chapter.
 const GameRow kGames[] = {{"cap1game1", "Food"},    {"cap1game2", "Homes"},       {"cap1game3", "Monkeys"},
-                          {"cap1game4", "FindAnimals"}, {"cap1game6", "Balloons"}, {"cap1game8", "Jobs"},
+                          {"cap1game4", "FindAnimals"}, {"cap1game6", "Balloons"}, {"cap1game7", "Bouquet"},
+                          {"cap1game8", "Jobs"},
                           {"cap1game9", "Monster"}, {"cap1game10", "Eggs"},       {"cap1game11", "Salad"},
                           {"cap1game12", "Trash"},  {"cap1game13", "Garden"},     {"cap1game14", "Carousel"},
                           {"cap1game15", "Carousel"}, {"cap1game16", "Run"}};
@@ -41,6 +43,8 @@ class EveryGame : public GameTest, public ::testing::WithParamInterface<GameRow>
       return g->AskedAnimal() < 0 ? "" : g->_clips[static_cast<std::size_t>(g->AskedAnimal())]->Name();
     if (auto* g = World::FindComponent<DiscoverJobs>())
       return g->CurrentJobIndex() < 0 ? "" : g->_clips[static_cast<std::size_t>(g->CurrentJobIndex())]->Name();
+    if (auto* g = World::FindComponent<DecorateFlowerPack>())
+      if (g->AskedFlower() >= 0) return g->_clips[static_cast<std::size_t>(g->AskedFlower())]->Name();
     return "c1i" + gameScene.substr(gameScene.find("game") + 4);
   }
   static std::vector<std::shared_ptr<KivUtils::Sound::AudibleSound>> voice() {
