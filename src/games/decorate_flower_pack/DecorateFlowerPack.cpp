@@ -273,6 +273,7 @@ void DecorateFlowerPack::DecorButtonClicked(SceneObject* target, MouseEventType 
   if (SceneObject* b = bouquet.Get()) {
     const Vec3 p = b->transform.Position();
     Tweens::Move(b->transform, Vec3{0, p.y, p.z}, moveTime).SetEase(Ease::InOutQuad);
+    Tweens::Scale(b->transform, 1.05f, moveTime).SetEase(Ease::InOutQuad);
   }
 }
 
