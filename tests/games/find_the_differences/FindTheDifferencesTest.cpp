@@ -7,21 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "MenuScenes.h"
+#include "GameScenes.h"
 #include "app/GameSettings.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/World.h"
-#include "engine/io/Paths.h"
 #include "engine/random/Random.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Fields.h"
-#include "engine/scene/ObjectTemplate.h"
 #include "engine/scene/Scenes.h"
 #include "engine/tween/Tween.h"
 #include "games/find_the_differences/FindTheDifferences.h"
-#include "interface/navigation/LoadingScreen.h"
-#include "interface/navigation/Navigator.h"
-#include "sound/SoundManager.h"
 
 using namespace Engine;
 using KivUtils::Visual::ObjectSequence;
@@ -31,16 +26,7 @@ namespace {
 
 const std::filesystem::path kAssets(KIV_ASSETS_DIR);
 
-bool contentBuilt() {
-  return std::filesystem::exists(kAssets / "scenes" / "cap1game5.scene.json") &&
-         std::filesystem::exists(kAssets / "Atlases" / "Differences.atlas.json") &&
-         std::filesystem::exists(kAssets / "Sounds" / "captions.json");
-}
-
-std::size_t plays(const std::string& clip) {
-  const auto trace = Audio::Trace();
-  return static_cast<std::size_t>(std::count_if(trace.begin(), trace.end(), [&](const auto& r) { return r.clip == clip; }));
-}
+std::size_t plays(const std::string& clip) { return Plays(clip); }
 
 bool isColour(const SceneObject* o) { return o->Name().find("color") != std::string::npos; }
 std::uint32_t lookOf(SceneObject* o) {
@@ -49,21 +35,12 @@ std::uint32_t lookOf(SceneObject* o) {
 }
 bool contains(const std::vector<int>& v, int x) { return std::find(v.begin(), v.end(), x) != v.end(); }
 
-class FindTheDifferencesScene : public MenuTest, public ::testing::WithParamInterface<unsigned> {
+class FindTheDifferencesScene : public GameTest, public ::testing::WithParamInterface<unsigned> {
  protected:
-  void SetUp() override {
-    if (!contentBuilt()) GTEST_SKIP() << "content not built";
-    MenuTest::SetUp();
-    Paths::OverrideAssets(KIV_ASSETS_DIR);
-    for (const char* s : {"Interface", "Intro", "cap1game5"}) Scenes::Unregister(s);
-    KivUtils::Interface::Navigator::getInstance()->setLoadingScreenTemplate<KivUtils::Interface::LoadingScreen>(
-        ObjectTemplate::Find("LoadingScreen"));
-    Random::Seed(GetParam());
-  }
+  FindTheDifferencesScene() : GameTest("cap1game5", "Differences") { seed = GetParam(); }
 
   FindTheDifferences* openGame() {
-    if (!h.LoadScene("cap1game5")) return nullptr;
-    h.RunFrames(1);
+    if (!OpenScene()) return nullptr;
     FindTheDifferences* g = World::FindComponent<FindTheDifferences>();
     if (g && !waitForInput(g)) return nullptr;
     return g;
@@ -177,10 +154,10 @@ TEST_P(FindTheDifferencesScene, PlayedFromTheMenuToTheEnd) {
   h.RunFrames(2);
   ASSERT_TRUE(h.TapObject("Continue"));
   ASSERT_TRUE(Reach("Interface"));
-  std::vector<std::string> scenes;
+  std::vector<std::string> loaded;
   for (const auto& m : h.Log().Messages())
-    if (m.text.starts_with("Loading:")) scenes.push_back(m.text.substr(8));
-  EXPECT_EQ(scenes, (std::vector<std::string>{"Interface", "Intro", "cap1game5", "Outro", "Interface"}));
+    if (m.text.starts_with("Loading:")) loaded.push_back(m.text.substr(8));
+  EXPECT_EQ(loaded, (std::vector<std::string>{"Interface", "Intro", "cap1game5", "Outro", "Interface"}));
   EXPECT_EQ(h.Log().CountLevel(LogLevel::Error), 0u);
 }
 
@@ -239,24 +216,26 @@ INSTANTIATE_TEST_SUITE_P(Seeds, FindTheDifferencesScene, ::testing::Values(5u, 2
 
 // Each game draws its picture, its differences and their sides anew: four distinct elements, one
 // copy of each changed, the others alike.
-TEST_F(MenuTest, FindTheDifferencesDrawsDistinctDifferencesAnewEachGame) {
-  if (!contentBuilt()) GTEST_SKIP() << "content not built";
-  Paths::OverrideAssets(KIV_ASSETS_DIR);
+class FindTheDifferencesGames : public GameTest {
+ protected:
+  FindTheDifferencesGames() : GameTest("cap1game5", "Differences") {}
+};
+
+TEST_F(FindTheDifferencesGames, DrawDistinctDifferencesAnewEachGame) {
   std::set<int> pictures;
   std::set<std::vector<int>> draws;
   std::set<bool> sides;
-  for (unsigned seed = 1; seed <= 8; ++seed) {
-    Random::Seed(seed);
-    ASSERT_TRUE(h.LoadScene("cap1game5"));
-    h.RunFrames(1);
+  for (unsigned s = 1; s <= 8; ++s) {
+    Random::Seed(s);
+    ASSERT_TRUE(OpenScene());
     FindTheDifferences* g = World::FindComponent<FindTheDifferences>();
     ASSERT_NE(g, nullptr);
     pictures.insert(g->SetIndex());
     const auto& chosen = g->DifferentIndexes();
-    ASSERT_EQ(chosen.size(), 4u) << "seed " << seed;
-    EXPECT_EQ(std::set<int>(chosen.begin(), chosen.end()).size(), 4u) << "seed " << seed;
+    ASSERT_EQ(chosen.size(), 4u) << "seed " << s;
+    EXPECT_EQ(std::set<int>(chosen.begin(), chosen.end()).size(), 4u) << "seed " << s;
     for (int i = 0; i < g->ElementCount(); ++i) {
-      EXPECT_EQ(g->StillDiffers(i), contains(chosen, i)) << "seed " << seed << ", element " << i;
+      EXPECT_EQ(g->StillDiffers(i), contains(chosen, i)) << "seed " << s << ", element " << i;
       if (!contains(chosen, i)) continue;
       const std::size_t d = static_cast<std::size_t>(std::find(chosen.begin(), chosen.end(), i) - chosen.begin());
       SceneObject* changed = g->ChangedOnLeft()[d] ? g->LeftElement(i) : g->RightElement(i);
@@ -276,9 +255,7 @@ TEST_F(MenuTest, FindTheDifferencesDrawsDistinctDifferencesAnewEachGame) {
 }
 
 // A scene short of what the game needs still plays to its end, with a clear line in the log.
-TEST_F(MenuTest, FindTheDifferencesPlaysAFaultyScene) {
-  if (!contentBuilt()) GTEST_SKIP() << "content not built";
-  Paths::OverrideAssets(KIV_ASSETS_DIR);
+TEST_F(FindTheDifferencesGames, AFaultySceneStillPlaysToItsEnd) {
   std::ifstream file(kAssets / "scenes" / "cap1game5.scene.json");
   std::stringstream text;
   text << file.rdbuf();
@@ -316,8 +293,7 @@ TEST_F(MenuTest, FindTheDifferencesPlaysAFaultyScene) {
     Scenes::RegisterText("cap1game5", scene.dump());
     Random::Seed(3);
     h.Log().Clear();
-    ASSERT_TRUE(h.LoadScene("cap1game5"));
-    h.RunFrames(1);
+    ASSERT_TRUE(OpenScene());
     FindTheDifferences* g = World::FindComponent<FindTheDifferences>();
     ASSERT_NE(g, nullptr);
     EXPECT_TRUE(h.Log().Has(LogLevel::Error, c.logged));
@@ -334,7 +310,6 @@ TEST_F(MenuTest, FindTheDifferencesPlaysAFaultyScene) {
     ASSERT_TRUE(Reach("Outro"));
     EXPECT_EQ(h.Log().Count("END GAME GOOD!"), 1u);
   }
-  Scenes::Unregister("cap1game5");
 }
 
 }  // namespace
