@@ -11,12 +11,17 @@
 #include "app/GameSettings.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/World.h"
+#include "engine/io/Paths.h"
 #include "engine/random/Random.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Fields.h"
+#include "engine/scene/ObjectTemplate.h"
 #include "engine/scene/Scenes.h"
 #include "engine/tween/Tween.h"
 #include "games/find_the_differences/FindTheDifferences.h"
+#include "interface/navigation/LoadingScreen.h"
+#include "interface/navigation/Navigator.h"
+#include "sound/SoundManager.h"
 
 using namespace Engine;
 using KivUtils::Visual::ObjectSequence;
@@ -26,7 +31,11 @@ namespace {
 
 const std::filesystem::path kAssets(KIV_ASSETS_DIR);
 
-std::size_t plays(const std::string& clip) { return Plays(clip); }
+bool contentBuilt() {
+  return std::filesystem::exists(kAssets / "scenes" / "cap1game5.scene.json") &&
+         std::filesystem::exists(kAssets / "Atlases" / "Differences.atlas.json") &&
+         std::filesystem::exists(kAssets / "Sounds" / "captions.json");
+}
 
 bool isColour(const SceneObject* o) { return o->Name().find("color") != std::string::npos; }
 std::uint32_t lookOf(SceneObject* o) {
@@ -37,7 +46,7 @@ bool contains(const std::vector<int>& v, int x) { return std::find(v.begin(), v.
 
 class FindTheDifferencesScene : public GameTest, public ::testing::WithParamInterface<unsigned> {
  protected:
-  FindTheDifferencesScene() : GameTest("cap1game5", "Differences") { seed = GetParam(); }
+  FindTheDifferencesScene() : GameTest("cap1game5", "Differences") { fixedSeed = GetParam(); }
 
   FindTheDifferences* openGame() {
     if (!OpenScene()) return nullptr;
@@ -83,16 +92,16 @@ class FindTheDifferencesScene : public GameTest, public ::testing::WithParamInte
       EXPECT_LT((wrong->transform.Position() - wrongHome).Length(), 0.001f) << "a shake ends where it began";
 
       const std::size_t bads = h.Log().Count("Bad click!"), goods = h.Log().Count("Good click!");
-      const std::size_t badSounds = plays("bad");
+      const std::size_t badSounds = Plays("bad");
       tap(wrong);
       EXPECT_EQ(h.Log().Count("Bad click!"), bads + 1);
-      EXPECT_EQ(plays("bad"), badSounds + 1);
+      EXPECT_EQ(Plays("bad"), badSounds + 1);
       EXPECT_TRUE(Tweens::IsTweening(wrong->transform)) << "a wrong element shakes";
       EXPECT_NE(World::FindPath("DifferencesBad"), nullptr);
       h.RunSeconds(0.4);
       tap(wrong);
       EXPECT_EQ(h.Log().Count("Bad click!"), bads + 1) << "once until the next find";
-      EXPECT_EQ(plays("bad"), badSounds + 1);
+      EXPECT_EQ(Plays("bad"), badSounds + 1);
       EXPECT_TRUE(g->CanClick());
 
       const int i = g->DifferentIndexes()[d];
@@ -142,22 +151,22 @@ TEST_P(FindTheDifferencesScene, PlayedFromTheMenuToTheEnd) {
 
   EXPECT_EQ(playAll(g), 4);
   ASSERT_FALSE(HasFatalFailure());
-  EXPECT_EQ(plays("good"), 4u);
-  EXPECT_EQ(plays("bad"), 4u);
+  EXPECT_EQ(Plays("good"), 4u);
+  EXPECT_EQ(Plays("bad"), 4u);
   for (int i = 0; i < g->ElementCount(); ++i) EXPECT_FALSE(g->StillDiffers(i)) << "element " << i;
 
   ASSERT_TRUE(h.RunUntil([] { return World::FindPath("DifferencesEnd") != nullptr; }, "the celebration"));
-  EXPECT_EQ(plays("fanfare"), 1u);
+  EXPECT_EQ(Plays("fanfare"), 1u);
   EXPECT_EQ(h.Log().Count("END GAME GOOD!"), 0u) << "the game ends when the celebration is over";
   ASSERT_TRUE(Reach("Outro"));
   EXPECT_EQ(h.Log().Count("END GAME GOOD!"), 1u);
   h.RunFrames(2);
   ASSERT_TRUE(h.TapObject("Continue"));
   ASSERT_TRUE(Reach("Interface"));
-  std::vector<std::string> loaded;
+  std::vector<std::string> scenes;
   for (const auto& m : h.Log().Messages())
-    if (m.text.starts_with("Loading:")) loaded.push_back(m.text.substr(8));
-  EXPECT_EQ(loaded, (std::vector<std::string>{"Interface", "Intro", "cap1game5", "Outro", "Interface"}));
+    if (m.text.starts_with("Loading:")) scenes.push_back(m.text.substr(8));
+  EXPECT_EQ(scenes, (std::vector<std::string>{"Interface", "Intro", "cap1game5", "Outro", "Interface"}));
   EXPECT_EQ(h.Log().CountLevel(LogLevel::Error), 0u);
 }
 
@@ -176,7 +185,7 @@ TEST_P(FindTheDifferencesScene, PlayedAgainFromTheOutroSpeaksItsIntroductionAgai
     ASSERT_TRUE(waitForInput(g));
     Audio::ClearTrace();
     ASSERT_TRUE(h.TapObject("SayAgain/Button"));
-    EXPECT_EQ(plays("c1i5"), 1u) << "game " << game;
+    EXPECT_EQ(Plays("c1i5"), 1u) << "game " << game;
     EXPECT_EQ(playAll(g), 4);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(Reach("Outro"));
@@ -216,26 +225,24 @@ INSTANTIATE_TEST_SUITE_P(Seeds, FindTheDifferencesScene, ::testing::Values(5u, 2
 
 // Each game draws its picture, its differences and their sides anew: four distinct elements, one
 // copy of each changed, the others alike.
-class FindTheDifferencesGames : public GameTest {
- protected:
-  FindTheDifferencesGames() : GameTest("cap1game5", "Differences") {}
-};
-
-TEST_F(FindTheDifferencesGames, DrawDistinctDifferencesAnewEachGame) {
+TEST_F(MenuTest, FindTheDifferencesDrawsDistinctDifferencesAnewEachGame) {
+  if (!contentBuilt()) GTEST_SKIP() << "content not built";
+  Paths::OverrideAssets(KIV_ASSETS_DIR);
   std::set<int> pictures;
   std::set<std::vector<int>> draws;
   std::set<bool> sides;
-  for (unsigned s = 1; s <= 8; ++s) {
-    Random::Seed(s);
-    ASSERT_TRUE(OpenScene());
+  for (unsigned seed = 1; seed <= 8; ++seed) {
+    Random::Seed(seed);
+    ASSERT_TRUE(h.LoadScene("cap1game5"));
+    h.RunFrames(1);
     FindTheDifferences* g = World::FindComponent<FindTheDifferences>();
     ASSERT_NE(g, nullptr);
     pictures.insert(g->SetIndex());
     const auto& chosen = g->DifferentIndexes();
-    ASSERT_EQ(chosen.size(), 4u) << "seed " << s;
-    EXPECT_EQ(std::set<int>(chosen.begin(), chosen.end()).size(), 4u) << "seed " << s;
+    ASSERT_EQ(chosen.size(), 4u) << "seed " << seed;
+    EXPECT_EQ(std::set<int>(chosen.begin(), chosen.end()).size(), 4u) << "seed " << seed;
     for (int i = 0; i < g->ElementCount(); ++i) {
-      EXPECT_EQ(g->StillDiffers(i), contains(chosen, i)) << "seed " << s << ", element " << i;
+      EXPECT_EQ(g->StillDiffers(i), contains(chosen, i)) << "seed " << seed << ", element " << i;
       if (!contains(chosen, i)) continue;
       const std::size_t d = static_cast<std::size_t>(std::find(chosen.begin(), chosen.end(), i) - chosen.begin());
       SceneObject* changed = g->ChangedOnLeft()[d] ? g->LeftElement(i) : g->RightElement(i);
@@ -255,7 +262,9 @@ TEST_F(FindTheDifferencesGames, DrawDistinctDifferencesAnewEachGame) {
 }
 
 // A scene short of what the game needs still plays to its end, with a clear line in the log.
-TEST_F(FindTheDifferencesGames, AFaultySceneStillPlaysToItsEnd) {
+TEST_F(MenuTest, FindTheDifferencesPlaysAFaultyScene) {
+  if (!contentBuilt()) GTEST_SKIP() << "content not built";
+  Paths::OverrideAssets(KIV_ASSETS_DIR);
   std::ifstream file(kAssets / "scenes" / "cap1game5.scene.json");
   std::stringstream text;
   text << file.rdbuf();
@@ -293,7 +302,8 @@ TEST_F(FindTheDifferencesGames, AFaultySceneStillPlaysToItsEnd) {
     Scenes::RegisterText("cap1game5", scene.dump());
     Random::Seed(3);
     h.Log().Clear();
-    ASSERT_TRUE(OpenScene());
+    ASSERT_TRUE(h.LoadScene("cap1game5"));
+    h.RunFrames(1);
     FindTheDifferences* g = World::FindComponent<FindTheDifferences>();
     ASSERT_NE(g, nullptr);
     EXPECT_TRUE(h.Log().Has(LogLevel::Error, c.logged));
@@ -310,6 +320,7 @@ TEST_F(FindTheDifferencesGames, AFaultySceneStillPlaysToItsEnd) {
     ASSERT_TRUE(Reach("Outro"));
     EXPECT_EQ(h.Log().Count("END GAME GOOD!"), 1u);
   }
+  Scenes::Unregister("cap1game5");
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ class EveryGame : public GameTest, public ::testing::WithParamInterface<GameRow>
   EveryGame() {
     gameScene = GetParam().scene;
     gameAtlas = GetParam().atlas;
-    seed = 3;
+    fixedSeed = 3;
   }
   // The line the game asks with now: the thing it names where it names one, else its introduction.
   std::string askedLine() const {
