@@ -33,6 +33,17 @@ void PointerHitList::rankOf(Entry& e) {
   }
 }
 
+// Render order, topmost first: a renderer above none, then the layer's number, the order in the
+// layer, and among equals the newest collider. Those on a layer without a number come last.
+bool PointerHitList::above(const Entry& a, const Entry& b) {
+  if (a.badLayer != b.badLayer) return b.badLayer;
+  const bool ra = a.renderer != nullptr, rb = b.renderer != nullptr;
+  if (ra != rb) return ra;
+  if (a.layerNumber != b.layerNumber) return a.layerNumber > b.layerNumber;
+  if (a.order != b.order) return a.order > b.order;
+  return a.sequence > b.sequence;
+}
+
 void PointerHitList::rebuild() {
   entries_.clear();
   for (Engine::Collider* c : Engine::Physics::Colliders()) {
@@ -40,43 +51,45 @@ void PointerHitList::rebuild() {
     if (!FirstMouseEventSystem(o)) continue;
     Entry e;
     e.collider = c;
+    e.sequence = c->Sequence();
     e.renderer = o.Get<Engine::Renderer>();
     rankOf(e);
     entries_.push_back(e);
   }
-  sort();
+  std::sort(entries_.begin(), entries_.end(), above);
   colliderChanges_ = Engine::Physics::ColliderChanges();
   componentChanges_ = Engine::SceneObject::ComponentChanges();
   sortingChanges_ = Engine::Renderer::SortingChanges();
   built_ = true;
+  transformChanges_ = ~Engine::Transform::ChangeCount();  // new entries have no boxes yet
+  ordered();
 }
 
-bool PointerHitList::rerank() {
-  bool changed = false;
-  for (Entry& e : entries_) {
-    if (!e.renderer) continue;
-    if (e.layerVersion == e.renderer->sortingLayerName.Version() && e.orderVersion == e.renderer->sortingOrder.Version())
-      continue;
-    rankOf(e);
-    changed = true;
-  }
+// A few renderers changed layer or order: the entries that did not stay in order among
+// themselves, the changed ones are sorted apart and merged back in.
+void PointerHitList::rerank() {
   sortingChanges_ = Engine::Renderer::SortingChanges();
-  return changed;
+  bool any = false;
+  for (Entry& e : entries_) {
+    e.changed = e.renderer && (e.layerVersion != e.renderer->sortingLayerName.Version() ||
+                               e.orderVersion != e.renderer->sortingOrder.Version());
+    if (e.changed) {
+      rankOf(e);
+      any = true;
+    }
+  }
+  if (!any) return;
+  auto moved = std::stable_partition(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.changed; });
+  std::sort(moved, entries_.end(), above);
+  std::inplace_merge(entries_.begin(), moved, entries_.end(), above);
+  ordered();
 }
 
-// Render order, topmost first: a renderer above none, then the layer's number, the order in the
-// layer, and among equals the newest collider.
-void PointerHitList::sort() {
-  auto bad = std::stable_partition(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.badLayer; });
-  ranked_ = static_cast<std::size_t>(bad - entries_.begin());
-  std::sort(entries_.begin(), bad, [](const Entry& a, const Entry& b) {
-    const bool ra = a.renderer != nullptr, rb = b.renderer != nullptr;
-    if (ra != rb) return ra;
-    if (a.layerNumber != b.layerNumber) return a.layerNumber > b.layerNumber;
-    if (a.order != b.order) return a.order > b.order;
-    return a.collider->Sequence() > b.collider->Sequence();
-  });
-  transformChanges_ = ~Engine::Transform::ChangeCount();  // the boxes follow the new order
+void PointerHitList::ordered() {
+  ranked_ = 0;
+  while (ranked_ < entries_.size() && !entries_[ranked_].badLayer) ++ranked_;
+  boxes_.resize(entries_.size());
+  for (std::size_t i = 0; i < entries_.size(); ++i) boxes_[i] = entries_[i].box;
 }
 
 void PointerHitList::refreshBoxes() {
@@ -85,18 +98,19 @@ void PointerHitList::refreshBoxes() {
   bool any = false;
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     const Engine::Rect r = entries_[i].collider->Bounds();
-    Box& b = boxes_[i];
+    Box& b = entries_[i].box;
     if (r.width <= 0 && r.height <= 0) {
       b = {0, 0, -1, -1};  // holds nothing
-      continue;
-    }
-    b = {r.x - kSlack, r.y - kSlack, r.x + r.width + kSlack, r.y + r.height + kSlack};
-    if (!any) {
-      all_ = b;
-      any = true;
     } else {
-      all_ = {std::min(all_.x0, b.x0), std::min(all_.y0, b.y0), std::max(all_.x1, b.x1), std::max(all_.y1, b.y1)};
+      b = {r.x - kSlack, r.y - kSlack, r.x + r.width + kSlack, r.y + r.height + kSlack};
+      if (!any) {
+        all_ = b;
+        any = true;
+      } else {
+        all_ = {std::min(all_.x0, b.x0), std::min(all_.y0, b.y0), std::max(all_.x1, b.x1), std::max(all_.y1, b.y1)};
+      }
     }
+    boxes_[i] = b;
   }
   transformChanges_ = Engine::Transform::ChangeCount();
 }
@@ -105,8 +119,8 @@ Engine::Collider* PointerHitList::Hit(Engine::Vec2 p) {
   if (!built_ || colliderChanges_ != Engine::Physics::ColliderChanges() ||
       componentChanges_ != Engine::SceneObject::ComponentChanges()) {
     rebuild();
-  } else if (sortingChanges_ != Engine::Renderer::SortingChanges() && rerank()) {
-    sort();
+  } else if (sortingChanges_ != Engine::Renderer::SortingChanges()) {
+    rerank();
   }
   Engine::Physics::SyncTransforms();  // the shapes where their objects are now
   if (transformChanges_ != Engine::Transform::ChangeCount()) refreshBoxes();

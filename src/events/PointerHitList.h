@@ -23,28 +23,32 @@ class PointerHitList {
   Engine::Collider* Hit(Engine::Vec2 point);
 
  private:
+  struct Box {
+    float x0, y0, x1, y1;
+  };
   struct Entry {
     Engine::Collider* collider = nullptr;
+    std::uint64_t sequence = 0;
     Engine::Renderer* renderer = nullptr;  // the object's renderer, if any
     std::uint32_t layerVersion = 0;
     std::uint32_t orderVersion = 0;
     int layerNumber = 0;
     int order = 0;
     bool badLayer = false;  // a layer name without a number: never ranked, fails the hit test
-  };
-  struct Box {
-    float x0, y0, x1, y1;
+    bool changed = false;
+    Box box{0, 0, -1, -1};
   };
 
   void rebuild();
-  bool rerank();  // true when some key changed
-  void sort();
+  void rerank();
+  void ordered();  // after entries_ changed order
   void refreshBoxes();
   static void rankOf(Entry& e);
+  static bool above(const Entry& a, const Entry& b);
 
   std::vector<Entry> entries_;  // ranked ones topmost first, then those on a bad layer
   std::size_t ranked_ = 0;
-  std::vector<Box> boxes_;  // entries_' boxes, same order
+  std::vector<Box> boxes_;  // entries_' boxes, same order, packed for the walk
   Box all_{0, 0, -1, -1};   // around every box
   std::uint64_t colliderChanges_ = 0;
   std::uint64_t componentChanges_ = 0;
