@@ -1,5 +1,11 @@
 #include "app/CustomMainGameScript.h"
 
+#include <regex>
+
+#include "app/SayAgainButton.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/scene/Resources.h"
+
 #include "engine/scene/Scenes.h"
 #include "events/MouseEventProccessor.h"
 #include "interface/navigation/Navigator.h"
@@ -17,4 +23,16 @@ void CustomMainGameScript::Die() {
   }
   KivUtils::Interface::ScoreKeeper::KeepResult(Engine::Scenes::ActiveName(), 100.0f);
   KivUtils::Interface::Navigator::getInstance()->LoadLevel("Outro");
+}
+
+std::string CustomMainGameScript::IntroLineOf(const std::string& scene) {
+  static const std::regex game("cap([0-9]+)game([0-9]+)");
+  std::smatch m;
+  if (!std::regex_match(scene, m, game)) return {};
+  return "Sounds/Intros/c" + m[1].str() + "i" + m[2].str();
+}
+
+void CustomMainGameScript::OnCreate() {
+  const std::string line = IntroLineOf(Engine::Scenes::ActiveName());
+  SayAgainButton::SetInstruction(line.empty() ? nullptr : Engine::Resources::Load<Engine::AudioClip>(line));
 }

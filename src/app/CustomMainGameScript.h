@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "engine/core/Component.h"
 #include "engine/scene/Fields.h"
 
@@ -9,4 +11,11 @@ class CustomMainGameScript : public Engine::Component {
   static void Describe(Engine::Fields<CustomMainGameScript>&) {}
 
   void Die();
+
+  // The introduction's line of a game scene "capXgameY" ("Sounds/Intros/cXiY"); empty otherwise.
+  static std::string IntroLineOf(const std::string& scene);
+
+ protected:
+  // The speaker button says the game's introduction until the game names a thing it asks for.
+  void OnCreate() override;
 };

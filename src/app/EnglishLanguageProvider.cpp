@@ -5,6 +5,8 @@ EnglishLanguageProvider::EnglishLanguageProvider() {
       {"NO_SPACE", "Not enough free storage space, they will not work. Please restart the app to try again."},
       {"VIDEO_ERROR", "An error occurred while downloading the videos, they will not work. Please restart the app to try again."},
       {"VIDEO_COULD_NOT_VERIFY", "Could not connect to the internet to download the videos, they will be unavailable. Please restart the app to try again."},
+      {"SCENE_LOAD_FAILED", "This part of the app could not be opened. If it happens again, please reinstall the app."},
+      {"MENU_LOAD_FAILED", "The app could not open its menu and will close. Please reinstall the app."},
       {"VIDEO_CEHCK_NOT_RUN", "Please restart the app to start downloading the videos."},
       {"MOBILE_VIDEO_PLAYBACK_MODE_STREAMING_ASSETS", "from memory"},
       {"MOBILE_VIDEO_PLAYBACK_MODE_FILE", "from file"},

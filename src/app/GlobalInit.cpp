@@ -14,7 +14,7 @@
 #include "interface/MainInterface.h"
 #include "interface/navigation/LoadingScreen.h"
 #include "interface/navigation/Navigator.h"
-#include "interface/scoring/ScoreKeeper.h"
+#include "interface/profiles/ChildProfiles.h"
 #include "interface/video/MovieConfig.h"
 #include "logging/KIVLogger.h"
 #include "logging/MainThreadTracker.h"
@@ -47,8 +47,8 @@ Engine::Routine GlobalInit::DoGlobalInit(Engine::Handle<GlobalInit> self) {
   if (!self) co_return;
   using namespace KivUtils;
   Data::SettingsFactory::SetSettingsReference(&Data::SaveDataManager::getInstance());
-  // Games keep their results for the one player there is until profiles come.
-  if (!Interface::ScoreKeeper::HasInstance()) Interface::ScoreKeeper::createInstance("default", true);
+  // Games keep their results for the child who plays (the first child's file is "default").
+  Interface::ChildProfiles::Instance();
   Data::ISettings* settings = Data::SettingsFactory::Settings();
   if (!settings->OfflineVideoStorage()) Data::ConnectivityChecker::CheckInternet();
   Interface::Navigator::getInstance()->setLoadingScreenTemplate<Interface::LoadingScreen>(self->loadingScreenTemplate);

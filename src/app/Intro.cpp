@@ -5,6 +5,7 @@
 #include "app/GameSettings.h"
 #include "app/SayAgainButton.h"
 #include "app/SceneExit.h"
+#include "app/VoiceGuide.h"
 #include "engine/log/Log.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Resources.h"
@@ -67,8 +68,10 @@ void Intro::showPicture(int chapter, int game) {
 }
 
 Engine::Routine Intro::skipWhenIdle() {
-  // A very short line can end while this scene is still being revealed.
-  co_await Engine::Until{[] { return !KivUtils::Interface::Navigator::getInstance()->isLoading(); }};
+  // A very short line can end while this scene is still being revealed; a line asked again with
+  // the speaker button is heard to its end.
+  co_await Engine::Until{
+      [] { return !KivUtils::Interface::Navigator::getInstance()->isLoading() && !VoiceGuide::Speaking(); }};
   Skip(nullptr, MouseEventType::CLICK);
 }
 

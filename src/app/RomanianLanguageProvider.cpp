@@ -5,6 +5,8 @@ RomanianLanguageProvider::RomanianLanguageProvider() {
       {"NO_SPACE", "Nu ați avut destul spațiu pentru a descărca animațiile, acestea vor fi indisponibile. Vă rugăm să reporniți aplicația pentru a reîncerca."},
       {"VIDEO_ERROR", "S-a produs o eroare la descărcarea animațiilor, acestea vor fi indisponibile. Vă rugăm să reporniți aplicația pentru a reîncerca."},
       {"VIDEO_COULD_NOT_VERIFY", "Nu aveți conexiune la internet pentru a descărca animațiile, acestea vor fi indisponibile. Vă rugăm să reporniți aplicația pentru a reîncerca."},
+      {"SCENE_LOAD_FAILED", "Această parte a aplicației nu a putut fi deschisă. Dacă se repetă, vă rugăm să reinstalați aplicația."},
+      {"MENU_LOAD_FAILED", "Aplicația nu și-a putut deschide meniul și se va închide. Vă rugăm să reinstalați aplicația."},
       {"VIDEO_CEHCK_NOT_RUN", "Vă rugăm să reporniți aplicația pentru a descărca animațiile."},
       {"MOBILE_VIDEO_PLAYBACK_MODE_STREAMING_ASSETS", "din memorie"},
       {"MOBILE_VIDEO_PLAYBACK_MODE_FILE", "din fișier"},

@@ -16,6 +16,7 @@
 #include "interface/ParentGate.h"
 #include "interface/navigation/NavigationEventSystem.h"
 #include "interface/navigation/Navigator.h"
+#include "interface/profiles/ChildProfiles.h"
 #include "interface/video/MovieConfig.h"
 #include "interface/video/VideoDownloader.h"
 #include "sound/SoundManager.h"
@@ -63,6 +64,12 @@ void MainInterface::OnStart() {
     settingsCanvas->ResolutionChangeRequested.Subscribe(Engine::Handle<MainInterface>(this), &MainInterface::resolutionChangeRequested);
   }
   if (cuprinsCanvas) cuprinsCanvas->ElementClosed.Subscribe(Engine::Handle<MainInterface>(this), &MainInterface::uiElementClosed);
+  if (profileScreen) {
+    profileScreen->ElementClosed.Subscribe(Engine::Handle<MainInterface>(this), &MainInterface::uiElementClosed);
+    // The children's screen belongs to the first run, after the introduction film, as the film
+    // does to the way in from the start-up sequence.
+    if (firstRunFilm && !ChildProfiles::Instance().FirstRunDone()) open(profileScreen.Get());
+  }
   if (cuprinsButton)
     cuprinsButton->GetOrAdd<Events::MouseEventSystem>()->MouseEvent.Subscribe(Engine::Handle<MainInterface>(this), &MainInterface::cuprinsClicked);
 }

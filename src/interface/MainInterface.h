@@ -11,6 +11,7 @@
 #include "interface/CuprinsCanvas.h"
 #include "interface/MessageBox.h"
 #include "interface/SettingsCanvas.h"
+#include "interface/profiles/ProfileScreen.h"
 
 namespace KivUtils::Interface {
 
@@ -30,12 +31,14 @@ class MainInterface : public Engine::Component {
   bool introIsOffline = false;
   Engine::Handle<InterfaceCanvasElement> activeCanvas;
   Common::Resolution oldResolution;
+  Engine::Handle<ProfileScreen> profileScreen;  // the children's screen, shown on the first run
 
   static void Describe(Engine::Fields<MainInterface>& f) {
     f("hasIntro", &MainInterface::hasIntro)("cuprinsButton", &MainInterface::cuprinsButton)(
         "settingsButton", &MainInterface::settingsButton)("settingsCanvas", &MainInterface::settingsCanvas)(
         "messageBox", &MainInterface::messageBox)("cuprinsCanvas", &MainInterface::cuprinsCanvas)(
-        "versionIndicator", &MainInterface::versionIndicator)("introIsOffline", &MainInterface::introIsOffline);
+        "versionIndicator", &MainInterface::versionIndicator)("introIsOffline", &MainInterface::introIsOffline)(
+        "profileScreen", &MainInterface::profileScreen);
   }
 
   // Off when the app was started straight into a scene by name: the first-run introduction film
@@ -53,6 +56,8 @@ class MainInterface : public Engine::Component {
   void resolutionChangeRequested(const std::string& newRes);
   void resolutionAnswer(MessageBox::MessageBoxButton pressed);
   void uiElementClosed(InterfaceCanvasElement* element);
+  // Opens a panel over the menu as the menu's own buttons do.
+  void open(InterfaceCanvasElement* panel);
 
  protected:
   void OnCreate() override;
@@ -60,7 +65,6 @@ class MainInterface : public Engine::Component {
   void OnDestroyed() override;
 
  private:
-  void open(InterfaceCanvasElement* panel);
   void openGuarded(Engine::Handle<InterfaceCanvasElement> panel);
   void applyResolution(Common::Resolution r);
   Engine::Routine openIntroWhenIdle();

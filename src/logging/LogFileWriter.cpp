@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "engine/io/Paths.h"
@@ -75,10 +77,48 @@ std::string stackText() {
   return out;
 }
 
-// "*<base>*.log"
-bool matchesPattern(const std::string& name, const std::string& base) {
-  if (name.size() < 4 || name.compare(name.size() - 4, 4, ".log") != 0) return false;
-  return name.substr(0, name.size() - 4).find(base) != std::string::npos;
+// When a log file was started, from its own name: year, month, day, hour, minute, second, then
+// the number of a second file in the same second (0 for none).
+using Started = std::array<int, 7>;
+
+Started startedNow() {
+  std::time_t t = std::time(nullptr);
+  std::tm l{};
+  localtime_r(&t, &l);
+  return {l.tm_year + 1900, l.tm_mon + 1, l.tm_mday, l.tm_hour, l.tm_min, l.tm_sec, 0};
+}
+
+bool digitsAt(const std::string& s, std::size_t at, std::size_t n, int& out) {
+  if (at + n > s.size()) return false;
+  out = 0;
+  for (std::size_t i = at; i < at + n; ++i) {
+    if (s[i] < '0' || s[i] > '9') return false;
+    out = out * 10 + (s[i] - '0');
+  }
+  return true;
+}
+
+// Exactly "<base>_dd-MM-yyyy-HH-mm-ss.log" or "<base>_dd-MM-yyyy-HH-mm-ss_<n>.log", as CreateFile
+// names them; anything else in the folder is not ours.
+std::optional<Started> parseLogName(const std::string& name, const std::string& base) {
+  if (name.size() < base.size() + 1 + 19 + 4 || name.compare(0, base.size(), base) != 0 || name[base.size()] != '_' ||
+      !name.ends_with(".log"))
+    return std::nullopt;
+  const std::size_t at = base.size() + 1;
+  int d = 0, mo = 0, y = 0, h = 0, mi = 0, sec = 0;
+  if (!digitsAt(name, at, 2, d) || name[at + 2] != '-' || !digitsAt(name, at + 3, 2, mo) || name[at + 5] != '-' ||
+      !digitsAt(name, at + 6, 4, y) || name[at + 10] != '-' || !digitsAt(name, at + 11, 2, h) || name[at + 13] != '-' ||
+      !digitsAt(name, at + 14, 2, mi) || name[at + 16] != '-' || !digitsAt(name, at + 17, 2, sec))
+    return std::nullopt;
+  if (d < 1 || d > 31 || mo < 1 || mo > 12 || h > 23 || mi > 59 || sec > 60) return std::nullopt;
+  const std::string rest = name.substr(at + 19, name.size() - 4 - (at + 19));
+  int n = 0;
+  if (!rest.empty()) {
+    // "_<n>", n from 1, no leading zero
+    if (rest.size() < 2 || rest.size() > 5 || rest[0] != '_' || rest[1] == '0' || !digitsAt(rest, 1, rest.size() - 1, n))
+      return std::nullopt;
+  }
+  return Started{y, mo, d, h, mi, sec, n};
 }
 
 }  // namespace
@@ -119,6 +159,7 @@ void LogFileWriter::CreateFile() {
     if (fd >= 0) {
       std::lock_guard lock(_WriteLock);
       Writer = fd;
+      _Written = 0;
       _FullFilePath = path.string();
       IsUsable = true;
       return;
@@ -139,15 +180,21 @@ bool LogFileWriter::EnforceFileCountGuard() {
   try {
     struct Entry {
       fs::path path;
-      fs::file_time_type time;
+      Started started;
+      bool fromAhead;  // named after now: written before the clock was set back
     };
+    const Started now = startedNow();
     std::vector<Entry> files;
     for (const auto& e : fs::directory_iterator(folder)) {
       if (!e.is_regular_file()) continue;
-      if (matchesPattern(e.path().filename().string(), BaseFileName)) files.push_back({e.path(), e.last_write_time()});
+      if (auto started = parseLogName(e.path().filename().string(), BaseFileName))
+        files.push_back({e.path(), *started, *started > now});
     }
+    // Oldest first by the names' own dates, not by file times (a copy or a restore changes those).
+    // After the clock went back, the files named ahead of now are older than any named since.
     std::sort(files.begin(), files.end(), [](const Entry& a, const Entry& b) {
-      return a.time != b.time ? a.time < b.time : a.path.filename() < b.path.filename();
+      if (a.fromAhead != b.fromAhead) return a.fromAhead;
+      return a.started < b.started;
     });
     const auto max = static_cast<std::size_t>(std::max(MaxFileCount(), 1));
     if (files.size() < max) return true;
@@ -182,11 +229,19 @@ void LogFileWriter::Write(const std::string& text) {
     return;
   }
   if (!IsUsable) return;
-  const std::string entry = "[" + now("%H-%M-%S") + "]" + text + "\n" + stackText() + "\n" + "\n";
+  std::string entry = "[" + now("%H-%M-%S") + "]" + text + "\n" + stackText() + "\n" + "\n";
   std::string error;
+  bool full = false;
   {
     std::lock_guard lock(_WriteLock);
     if (!IsUsable || Writer < 0) return;
+    if (_Written + entry.size() > MaxFileBytes()) {
+      // The last entry of this file says why the file ends; the next run starts a new one.
+      entry = "[" + now("%H-%M-%S") + "][WARNING] Log file size limit of " + std::to_string(MaxFileBytes()) +
+              " bytes reached, later entries of this run are not written (" + BaseFileName + ")\n\n";
+      IsUsable = false;
+      full = true;
+    }
     const char* p = entry.data();
     std::size_t left = entry.size();
     while (left > 0) {
@@ -199,7 +254,12 @@ void LogFileWriter::Write(const std::string& text) {
       }
       p += n;
       left -= static_cast<std::size_t>(n);
+      _Written += static_cast<std::uintmax_t>(n);
     }
+  }
+  if (full && error.empty()) {
+    Engine::Log::Warning("Log file size limit reached, later entries are not written to " + _FullFilePath);
+    return;
   }
   // Outside the lock: the warning comes back through the front, and this writer is off now.
   if (!error.empty()) Engine::Log::Warning("Error during file writing (" + BaseFileName + ") - " + error + " - " + text);

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -9,8 +10,9 @@
 
 namespace KivUtils::Common::Logging {
 
-// One log file per run: "<BaseFileName>_dd-MM-yyyy-HH-mm-ss.log" in FolderPath, at most
-// MaxFileCount of its kind. Every entry is one append, so entries of threads never interleave.
+// One log file per run: "<BaseFileName>_dd-MM-yyyy-HH-mm-ss.log" (or "..._n.log") in FolderPath, at
+// most MaxFileCount of its kind and MaxFileBytes each. Every entry is one append, so entries of
+// threads never interleave.
 class LogFileWriter {
  public:
   explicit LogFileWriter(std::string baseFileName);
@@ -23,6 +25,9 @@ class LogFileWriter {
   virtual bool GuardFileCount() const = 0;
   virtual int MaxFileCount() const = 0;
   virtual std::string FolderPath() const = 0;
+  // A file that reaches this size takes no more entries: one closing line says so.
+  virtual std::uintmax_t MaxFileBytes() const { return kDefaultMaxFileBytes; }
+  static constexpr std::uintmax_t kDefaultMaxFileBytes = 4u << 20;
 
   void CreateFile();
   bool EnforceFileCountGuard();
@@ -43,6 +48,7 @@ class LogFileWriter {
  protected:
   int Writer = -1;  // the open file, append-only; each entry is a single write
   std::string _FullFilePath;
+  std::uintmax_t _Written = 0;
   mutable std::mutex _WriteLock;
 };
 

@@ -1,7 +1,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <regex>
+#include <set>
 #include <thread>
 
 #include "LoggingFixture.h"
@@ -77,29 +79,97 @@ TEST_F(LoggingTest, EntryHasTimeTagsMessageAndCallerStack) {
   EXPECT_EQ(fs::path(KIVLogger::GetFileLogger()->GetDefaultFileWriter()->FullFilePath()).parent_path(), folders.Data());
 }
 
-TEST_F(LoggingTest, FileCountGuardKeepsTenFiles) {
-  for (int existing : {10, 12}) {
+// "GENERAL_dd-MM-yyyy-HH-mm-ss[_n].log"
+std::string general(int year, int second, int n = 0) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "GENERAL_01-06-%04d-10-00-%02d", year, second);
+  return std::string(buf) + (n ? "_" + std::to_string(n) : "") + ".log";
+}
+
+// The count guard orders the general files by the date and number in their names and counts only
+// names of its own pattern; file times (copies, restores, a clock set back) do not decide.
+TEST_F(LoggingTest, FileCountGuardKeepsTenByTheNamesOwnDates) {
+  struct File {
+    std::string name;
+    int ageSeconds;  // negative: a file time ahead of now
+  };
+  struct Case {
+    const char* what;
+    std::vector<File> existing;
+    std::set<std::string> removed;
+  };
+  std::vector<Case> cases;
+  {
+    Case c{"ten: the oldest name goes, though its file time is the newest", {}, {general(2026, 0)}};
+    for (int i = 0; i < 10; ++i) c.existing.push_back({general(2026, i), i});
+    cases.push_back(c);
+  }
+  {
+    Case c{"twelve: the three oldest go", {}, {general(2026, 0), general(2026, 1), general(2026, 2)}};
+    for (int i = 0; i < 12; ++i) c.existing.push_back({general(2026, i), i});
+    cases.push_back(c);
+  }
+  {
+    // Nine runs before the clock was set back, then one after: that last run's file stays.
+    Case c{"clock set back", {{general(2020, 0), 60}}, {general(2099, 0)}};
+    for (int i = 0; i < 9; ++i) c.existing.push_back({general(2099, i), -1000 + i});
+    cases.push_back(c);
+  }
+  {
+    // Same second: the plain name first, then the numbers as numbers (2 before 10).
+    Case c{"numbered names", {{general(2026, 0), 0}, {general(2026, 0, 1), 0}, {general(2026, 0, 2), 0},
+                              {general(2026, 0, 10), 0}},
+           {general(2026, 0), general(2026, 0, 1), general(2026, 0, 2)}};
+    for (int i = 1; i <= 8; ++i) c.existing.push_back({general(2026, i), 0});
+    cases.push_back(c);
+  }
+  {
+    Case c{"other names are not counted and not touched", {}, {}};
+    for (int i = 0; i < 9; ++i) c.existing.push_back({general(2026, i), 100});
+    for (const char* foreign :
+         {"xGENERALy.log", "OLDGENERALX.log", "GENERAL_old.log", "GENERAL.txt", "GENERALS_01-06-2020-10-00-00.log",
+          "GENERAL_01-06-2020-10-00-00.log.bak", "GENERAL_01-06-2020-10-00-00_x.log", "GENERAL_01-06-2020-10-00-00_0.log",
+          "GENERAL_32-06-2020-10-00-00.log", "general_01-06-2020-10-00-00.log", "GENERAL_1-06-2020-10-00-00.log"})
+      c.existing.push_back({foreign, 5000});
+    cases.push_back(c);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     KIVLogger::Shutdown();
-    for (auto& f : LogFiles()) fs::remove(f);
-    for (int i = 0; i < existing; ++i) touch(folders.Data() / ("GENERAL_old" + std::to_string(100 + i) + ".log"), 1000 - i);
+    for (auto& e : fs::directory_iterator(folders.Data())) fs::remove(e.path());
+    for (const File& f : c.existing) touch(folders.Data() / f.name, f.ageSeconds);
     KIVLogger::Init();
-    auto files = LogFiles();
-    EXPECT_EQ(files.size(), 10u) << existing;
-    // The oldest went first: old100, old101, ...
-    int removed = existing - 9;
-    for (int i = 0; i < existing; ++i)
-      EXPECT_EQ(fs::exists(folders.Data() / ("GENERAL_old" + std::to_string(100 + i) + ".log")), i >= removed) << i;
+    for (const File& f : c.existing)
+      EXPECT_EQ(fs::exists(folders.Data() / f.name), c.removed.count(f.name) == 0) << f.name;
+    const std::string mine = fs::path(KIVLogger::GetFileLogger()->GetDefaultFileWriter()->FullFilePath()).filename().string();
+    EXPECT_TRUE(std::regex_match(mine, std::regex(R"(GENERAL_\d\d-\d\d-\d{4}-\d\d-\d\d-\d\d(_\d+)?\.log)"))) << mine;
   }
 }
 
-TEST_F(LoggingTest, GuardCountsEveryFileMatchingThePattern) {
-  for (int i = 0; i < 9; ++i) touch(folders.Data() / ("GENERAL_" + std::to_string(i) + ".log"), 100 - i);
-  touch(folders.Data() / "OLDGENERALX.log", 5000);
-  touch(folders.Data() / "GENERAL.txt", 6000);
-  KIVLogger::Init();
-  EXPECT_FALSE(fs::exists(folders.Data() / "OLDGENERALX.log"));
-  EXPECT_TRUE(fs::exists(folders.Data() / "GENERAL.txt"));
-  EXPECT_TRUE(fs::exists(folders.Data() / "GENERAL_0.log"));
+// A file that reaches its size limit ends with one line saying so and takes nothing more; the
+// next run starts a new file.
+TEST_F(LoggingTest, ALogFileStopsAtItsSizeLimitWithOneClosingLine) {
+  class Capped : public TagWriter<6> {
+   public:
+    std::uintmax_t MaxFileBytes() const override { return 4096; }
+  };
+  TagWriter<6>::tags = {"BIG"};
+  auto fl = KIVLogger::GetFileLogger();
+  ASSERT_TRUE(fl->RegisterWriter<Capped>());
+  const std::string payload(300, 'y');
+  for (int i = 0; i < 100; ++i) KIVLogger::Log("entry " + std::to_string(i) + " " + payload, "BIG");
+  const auto files = LogFiles("TAGS6");
+  ASSERT_EQ(files.size(), 1u);
+  const std::string text = Read(files[0]);
+  const std::string closing = "[WARNING] Log file size limit of 4096 bytes reached, later entries of this run are not written (TAGS6)\n\n";
+  EXPECT_TRUE(text.ends_with(closing)) << text.substr(text.size() > 300 ? text.size() - 300 : 0);
+  EXPECT_EQ(count(text, "size limit"), 1u);
+  EXPECT_LE(text.size(), 4096 + closing.size() + 16);
+  EXPECT_NE(text.find("] entry 0 "), std::string::npos);
+  EXPECT_EQ(text.find("] entry 99 "), std::string::npos);
+  EXPECT_EQ(log.Count("Log file size limit reached"), 1u);
+  // The general file has its own limit and keeps taking everything.
+  EXPECT_NE(GeneralText().find("] entry 99 "), std::string::npos);
 }
 
 TEST_F(LoggingTest, TwoStartsInOneSecondGetNumberedNames) {

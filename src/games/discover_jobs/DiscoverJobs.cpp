@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/SayAgainButton.h"
 #include "engine/anim/AnimationController.h"
 #include "engine/core/Transform.h"
 #include "engine/log/Log.h"
@@ -268,7 +269,10 @@ bool DiscoverJobs::AskedVoicePlaying() const {
 }
 
 void DiscoverJobs::playAskedVoice() const {
-  PlaySound(askedVoice());
+  const auto voice = askedVoice();
+  // The speaker button asks for the same thing until the next question.
+  if (voice) SayAgainButton::SetInstruction(voice->Clip());
+  PlaySound(voice);
 }
 
 void DiscoverJobs::RelistenButtonClicked(SceneObject* target, MouseEventType type) {

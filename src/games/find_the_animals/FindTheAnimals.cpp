@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/SayAgainButton.h"
 #include "common/StringUtils.h"
 #include "engine/core/Transform.h"
 #include "engine/log/Log.h"
@@ -215,7 +216,10 @@ bool FindTheAnimals::AskedVoicePlaying() const {
 }
 
 void FindTheAnimals::playAskedVoice() const {
-  PlaySound(askedVoice());
+  const auto voice = askedVoice();
+  // The speaker button asks for the same thing until the next question.
+  if (voice) SayAgainButton::SetInstruction(voice->Clip());
+  PlaySound(voice);
 }
 
 void FindTheAnimals::RightSideAnimalClicked(ObjectSequence* target, MouseEventType type) {

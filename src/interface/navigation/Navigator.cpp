@@ -2,6 +2,9 @@
 
 #include "data/ConnectivityChecker.h"
 #include "engine/app/CrashReport.h"
+#include "app/LanguageProvider.h"
+#include "engine/app/Platform.h"
+#include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/routine/Routine.h"
@@ -10,6 +13,7 @@
 #include "interface/navigation/NavigationEventManager.h"
 #include "interface/navigation/NavigationEventSystem.h"
 #include "engine/scene/Loop.h"
+#include "interface/MessageBox.h"
 
 namespace KivUtils::Interface {
 namespace {
@@ -76,6 +80,40 @@ ILoadingScreen* Navigator::instantiateScreen() {
   ILoadingScreen* screen = componentType(*root);
   if (!screen) Engine::Destroy(root);
   return screen;
+}
+
+bool Navigator::WaitsForTheChild(const std::string& scene) {
+  return scene == "Interface" || scene == "Interface_Capitol";
+}
+
+void Navigator::loadFailed(const std::string& scene, const std::string& error) {
+  const std::string here = currentScene();
+  const bool stay = WaitsForTheChild(here);
+  // Without the menu there is nowhere left to go: say so and close.
+  const bool noMenu = !stay && scene == "Interface";
+  Engine::Log::Error("Could not load level " + scene + ": " + error +
+                     (stay ? "; staying in " + here : noMenu ? "; the menu cannot open, closing" : "; back to the menu"));
+  MessageBox* box = Engine::World::FindComponent<MessageBox>(true);
+  if (!box) {
+    if (Engine::SceneObject* o = Engine::Spawn(Engine::ObjectTemplate::Load("MessageBox"))) box = o->Get<MessageBox>();
+  }
+  auto next = [stay, noMenu] {
+    if (stay) return;
+    if (noMenu) {
+      Engine::Platform::Quit();
+    } else {
+      Navigator::getInstance()->LoadLevel("Interface");
+    }
+  };
+  if (!box) {
+    // No way to ask: move on at once so the child is not left on a screen with no way out.
+    Engine::Log::Error("No message box to tell about the failed load of " + scene);
+    next();
+    return;
+  }
+  auto& language = Common::LanguageProvider::currentLanguage();
+  box->Activate(MessageBox::MessageBoxType::OK, language.getText(noMenu ? "MENU_LOAD_FAILED" : "SCENE_LOAD_FAILED"), 0);
+  box->MessageBoxButtonPressed.Subscribe(Engine::Handle<Navigator>(this), [next](MessageBox::MessageBoxButton) { next(); });
 }
 
 bool Navigator::LoadLevel(const std::string& levelName) {
@@ -154,11 +192,19 @@ void Navigator::HandleFadeDone(ILoadingScreen* screen, int fState) {
         return;
       }
     }
-    auto op = Engine::Scenes::LoadInBackground(_sceneToLoad);
-    screen->startFadeOut(op);
+    loadOp_ = Engine::Scenes::LoadInBackground(_sceneToLoad);
+    screen->startFadeOut(loadOp_);
     return;
   }
   screen->FadeDone().Unsubscribe(Engine::Handle<Navigator>(this), &Navigator::HandleFadeDone);
+  loadingScreen_ = nullptr;
+  loadingScreenObject_.Reset();
+  if (auto op = std::exchange(loadOp_, nullptr); op && op->Failed()) {
+    // Nothing was completed: the scene behind the screen is still the one the child was in.
+    const std::string failed = std::exchange(_sceneToLoad, "");
+    loadFailed(failed, op->Error());
+    return;
+  }
   if (currentNavParam) {
     currentNavParam->type = NavigationEventParams::EventType::COMPLETE;
   } else {
@@ -167,8 +213,6 @@ void Navigator::HandleFadeDone(ILoadingScreen* screen, int fState) {
   }
   Engine::CrashReport::SetMetadata("LOADED_SCENE", currentScene());
   _sceneToLoad = "";
-  loadingScreen_ = nullptr;
-  loadingScreenObject_.Reset();
   NavigationEventSystem::getInstance()->dispatchNavivigationCompleteEvent(currentNavParam);
 }
 

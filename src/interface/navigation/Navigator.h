@@ -9,6 +9,10 @@
 #include "interface/navigation/ILoadingScreen.h"
 #include "interface/navigation/NavigationEventParams.h"
 
+namespace Engine {
+class SceneLoad;
+}
+
 namespace KivUtils::Interface {
 
 class NavigationEventSystem;
@@ -50,6 +54,10 @@ class Navigator : public Engine::Tracked {
   // status; tests may put their own answer in).
   static std::function<bool()>& ConnectivityChecking();
 
+  // Scenes that wait for the child's choice: a load that fails there leaves the child where they were.
+  // From any other scene (players, framing scenes, games, start-up) a failed load returns to the menu.
+  static bool WaitsForTheChild(const std::string& scene);
+
   // Drops the single instance (tests).
   static void ResetForTests();
 
@@ -57,11 +65,13 @@ class Navigator : public Engine::Tracked {
   void registerEvents();
   void logTemplateSet();
   ILoadingScreen* instantiateScreen();
+  void loadFailed(const std::string& scene, const std::string& error);
 
   Engine::Handle<Engine::SceneObject> loadingScreenObject_;
   ILoadingScreen* loadingScreen_ = nullptr;
   Engine::Handle<Engine::SceneObject> forcedObject_;
   ILoadingScreen* forced_ = nullptr;
+  std::shared_ptr<Engine::SceneLoad> loadOp_;
 };
 
 }  // namespace KivUtils::Interface

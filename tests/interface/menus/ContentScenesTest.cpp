@@ -17,6 +17,7 @@
 #include "interface/SettingsCanvas.h"
 #include "app/VoiceCaptions.h"
 #include "app/SayAgainButton.h"
+#include "app/VoiceGuide.h"
 #include "interface/navigation/LoadingScreen.h"
 #include "interface/navigation/Navigator.h"
 #include "sound/SoundManager.h"
@@ -110,6 +111,27 @@ TEST_F(ContentScenes, TheIntroductionHasTheSpeakerButtonForItsLine) {
   EXPECT_LE(r.x + r.width, 1280 * 0.96f);
   EXPECT_GT(r.x, 640.f) << "the top-right corner: the games keep the top-left for their home button";
   EXPECT_EQ(SayAgainButton::Instruction()->Name(), "c1i2");
+}
+
+TEST_F(ContentScenes, TheIntroductionOpensItsGameOnlyAfterTheLineAskedAgain) {
+  OpenMenu();
+  // The real line (the fixture's c1i2 is half a second long).
+  ASSERT_TRUE(h.TapObject("Games/cap1game4/Normal"));
+  ASSERT_TRUE(Reach("Intro"));
+  auto line = [] {
+    auto voice = Sound::SoundManager::getInstance()->getAudibleSoundsByLayer("VOICE");
+    return voice.empty() ? nullptr : voice[0];
+  };
+  ASSERT_NE(line(), nullptr);
+  const float length = line()->Length();
+  ASSERT_GT(length, 1.0f);
+  ASSERT_TRUE(h.RunUntil([&] { return !line() || line()->Position() > length - 0.3f; }, "the end of the line"));
+  ASSERT_EQ(Scenes::ActiveName(), "Intro");
+  ASSERT_TRUE(h.TapObject("SayAgain/Button"));
+  h.RunSeconds(length - 0.5);
+  EXPECT_EQ(Scenes::ActiveName(), "Intro") << "the game opened over the line said again";
+  EXPECT_TRUE(VoiceGuide::Speaking());
+  ASSERT_TRUE(Reach("cap1game4"));
 }
 
 TEST_F(ContentScenes, FromTheMenuThroughAGameAndBack) {

@@ -18,6 +18,7 @@
 #include "events/MouseEventProccessor.h"
 #include "interface/ActionList.h"
 #include "interface/ParentGate.h"
+#include "interface/profiles/ChildProfiles.h"
 #include "interface/navigation/NavigationEventSystem.h"
 #include "interface/navigation/Navigator.h"
 #include "interface/video/MovieConfig.h"
@@ -209,6 +210,7 @@ bool MenuTest::Reach(const std::string& scene) {
 
 void MenuTest::OpenMenu() {
   Data::SettingsFactory::Settings()->playedIntro(true);
+  Interface::ChildProfiles::Instance().FinishFirstRun();  // the children's screen has been seen too
   Interface::Navigator::getInstance()->LoadLevel("Interface");
   ASSERT_TRUE(Reach("Interface"));
   h.RunFrames(2);
