@@ -2,7 +2,9 @@
 // app's: cold (no picture or sound held: all decoded during the switch) and prepared (made ready on
 // workers first, as behind the loading screen or an introduction), beside the switch to a small
 // scene of one picture. The switch is LoadNow of the scene and its first frame. The longest frame
-// while a preparation runs (frames paced as at 60 Hz) is a figure of its own.
+// while a preparation runs (frames paced as at 60 Hz; the main thread's processor time, as the
+// app's frame limit counts it, so other programs on a busy machine do not count) is a figure of
+// its own.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <time.h>
 
 #include "Compare.h"
 #include "engine/log/Log.h"
@@ -29,10 +32,16 @@ constexpr double kStep = 1.0 / 60.0;
 const char* kSmallScene = R"({"objects": [
   {"name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -10],
    "components": [{"type": "Camera", "orthographicSize": 5.4}]},
-  {"name": "Picture", "components": [{"type": "SpriteRenderer", "sprite": "Pictures/Icons/Home"}]}]})";
+  {"name": "Picture", "components": [{"type": "SpriteRenderer", "sprite": "Pictures/Decor/Cloud"}]}]})";
 
 double msSince(clock_type::time_point t) {
   return std::chrono::duration<double, std::milli>(clock_type::now() - t).count();
+}
+
+double threadMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
 // A fresh engine with nothing held, in a hidden window of the app's size, standing on an empty scene.
@@ -61,9 +70,9 @@ bool prepare(const std::string& scene, double& longestMs) {
   const auto deadline = clock_type::now() + std::chrono::seconds(20);
   while (!Engine::ScenePreparation::IsReady(scene)) {
     if (clock_type::now() > deadline) return false;
-    const auto t = clock_type::now();
+    const double t = threadMs();
     Engine::Loop::RunFrame(kStep);
-    const double took = msSince(t);
+    const double took = threadMs() - t;
     longestMs = std::max(longestMs, took);
     std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long>(std::max(0.0, 16.7 - took) * 1000)));
   }
