@@ -84,6 +84,17 @@ Walked walk(const std::string& scene, const std::vector<ScenePreparation::Prepar
   return w;
 }
 
+// Work on a worker, its result handed back on the main thread; both at once on the caller when the
+// scenes' background threads are off.
+template <typename R>
+void run(std::function<R()> work, std::function<void(R)> done) {
+  if (Scenes::BackgroundThreads()) {
+    Jobs::Run<R>(std::move(work), std::move(done));
+  } else {
+    done(work());
+  }
+}
+
 }  // namespace
 
 void ScenePreparation::RegisterPreparer(Preparer preparer) { st().preparers.push_back(std::move(preparer)); }
@@ -97,7 +108,7 @@ bool ScenePreparation::Start(const std::string& scene) {
   s.scenes[scene] = p;
   const std::uint64_t generation = s.generation;
   const auto preparers = s.preparers;
-  Jobs::Run<Walked>([scene, preparers] { return walk(scene, preparers); },
+  run<Walked>([scene, preparers] { return walk(scene, preparers); },
                     [p, generation, preparers](Walked w) {
                       if (generation != st().generation) return;
                       p->walked = true;
@@ -113,7 +124,7 @@ bool ScenePreparation::Start(const std::string& scene) {
                           std::function<void()> handover;
                           std::string error;
                         };
-                        Jobs::Run<Made>(
+                        run<Made>(
                             [make = preparers[index].make, key = key] {
                               Made m;
                               m.handover = make(key, m.error);
@@ -150,10 +161,11 @@ void ScenePreparation::Forget(const std::string& scene) { st().scenes.erase(scen
 
 void ScenePreparation::Step() {
   const auto start = std::chrono::steady_clock::now();
+  const bool budgeted = Scenes::BackgroundThreads();
   bool first = true;
   for (auto& [name, p] : st().scenes) {
     while (!p->handovers.empty()) {
-      if (!first && std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() >
+      if (budgeted && !first && std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() >
                         kStepBudgetMs)
         return;
       first = false;

@@ -12,7 +12,8 @@ namespace Engine {
 // cache on the main thread, a little each frame. The switch then builds the scene from the cache.
 // A background load of a scene being prepared waits for the preparation before it switches.
 // Whatever a preparation misses (an error, a resource nobody prepares) loads with the scene as
-// without preparation.
+// without preparation. With the scenes' background threads off (tests counting frames), the work
+// is done at once on the calling thread and every hand-over runs at the next end of frame.
 class ScenePreparation {
  public:
   // What a module prepares. Key: for a text of the scene file, the key of the work it stands for

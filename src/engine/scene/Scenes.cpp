@@ -226,6 +226,7 @@ void Scenes::ProcessEndOfFrame() {
 }
 
 void Scenes::SetBackgroundThreads(bool on) { st().threads = on; }
+bool Scenes::BackgroundThreads() { return st().threads; }
 
 void Scenes::Reset() {
   State& s = st();

@@ -60,6 +60,7 @@ class Scenes {
   // Off: background loads read and parse on the calling thread, so frame counts in tests do not
   // depend on thread timing. The switch still waits for the end of a frame.
   static void SetBackgroundThreads(bool on);
+  static bool BackgroundThreads();
 
   static void ProcessEndOfFrame();  // main loop
   static bool HasPendingLoad();

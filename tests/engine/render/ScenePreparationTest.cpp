@@ -32,6 +32,8 @@ class Preparing : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(window.ok);
+    // The work goes to workers as in the app (the harness turns them off for frame counts).
+    Scenes::SetBackgroundThreads(true);
     const fs::path a = dir.Path();
     Image pack;
     pack.width = 64;
