@@ -13,7 +13,9 @@
 
 #include "Compare.h"
 #include "data/Crypto.h"
+#include "data/SaveDataManager.h"
 #include "data/SaveFile.h"
+#include "engine/io/BackgroundWriter.h"
 #include "engine/io/Files.h"
 #include "engine/io/Paths.h"
 #include "engine/log/CallStack.h"
@@ -126,6 +128,41 @@ void BM_Log_CallStackCapture(benchmark::State& state) {
 }
 BENCHMARK(BM_Log_CallStackCapture)->Unit(benchmark::kMicrosecond);
 
+// A setting changed in the settings panel: what the main thread pays (check, store, hand the
+// document to the background writer, announce). The writer's own work is waited for outside the
+// timing every few changes, so the queue stays as short as a child's taps would leave it.
+void BM_Settings_ApplyOnTheMainThread(benchmark::State& state) {
+  Scratch scratch;
+  auto& store = KivUtils::Data::SaveDataManager::getInstance();
+  Engine::BackgroundWriter::Wait();
+  int n = 0;
+  for (auto _ : state) {
+    store.sfxVolume((++n % 2) ? 0.25f : 0.75f);
+    if (n % 16 == 0) {
+      state.PauseTiming();
+      Engine::BackgroundWriter::Wait();
+      state.ResumeTiming();
+    }
+  }
+  Engine::BackgroundWriter::Wait();
+  KivUtils::Data::SaveDataManager::ResetForTests();
+}
+BENCHMARK(BM_Settings_ApplyOnTheMainThread)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The same change until both copies are on disk: the cost the main thread no longer pays.
+void BM_Settings_ApplyUntilOnDisk(benchmark::State& state) {
+  Scratch scratch;
+  auto& store = KivUtils::Data::SaveDataManager::getInstance();
+  Engine::BackgroundWriter::Wait();
+  int n = 0;
+  for (auto _ : state) {
+    store.sfxVolume((++n % 2) ? 0.25f : 0.75f);
+    Engine::BackgroundWriter::Wait();
+  }
+  KivUtils::Data::SaveDataManager::ResetForTests();
+}
+BENCHMARK(BM_Settings_ApplyUntilOnDisk)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 }  // namespace
 
 KIV_BENCH_TARGET("BM_Persist_Flush50MemberSettings", 5000);
@@ -133,3 +170,7 @@ KIV_BENCH_TARGET("BM_Persist_Flush50MemberSettings", 5000);
 KIV_BENCH_COMPARE("BM_Persist_Flush50MemberSettings", "BM_Persist_OneAtomicReplace1KiB", 2.5);
 // The ratio is the flush against its writes without fsync: most of a flush is waiting for the disk.
 KIV_BENCH_COMPARE("BM_Persist_Flush50MemberSettings", "BM_Persist_Flush50MemberSettings_WithoutFsync", 1000);
+// A settings change costs the main thread at most 1 ms, on any disk.
+KIV_BENCH_TARGET("BM_Settings_ApplyOnTheMainThread/real_time", 1000);
+// Against the same change waited for until both copies are on disk: the disk is off the main thread.
+KIV_BENCH_COMPARE("BM_Settings_ApplyOnTheMainThread/real_time", "BM_Settings_ApplyUntilOnDisk/real_time", 0.5);

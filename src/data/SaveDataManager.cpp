@@ -65,6 +65,9 @@ SaveDataManager::SaveDataManager() {
   auto& hooks = PlatformHooks();
   auto names = hooks.settingsFileNames ? hooks.settingsFileNames() : std::pair<std::string, std::string>{"UNDEFINED", "UNDEFINED"};
   saveFile = std::make_unique<SaveFile>(names.first, names.second);
+  // A setting changed in the settings panel must not wait for the disk: the writer thread writes
+  // both copies, in order, and the process waits for it at exit.
+  saveFile->BackgroundWrites = true;
   if (saveFile->IsNewSaveFile()) {
     SaveFile& f = *saveFile;
     f[NameOf(SettingsType::RESOLUTION)] = StringUtils::resolutionToString(getActualCurrentResolution());

@@ -1,10 +1,13 @@
 #include "data/SaveFile.h"
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <system_error>
 
 #include "data/io/AndroidSaveFileIO.h"
 #include "data/io/FallbackSaveFileIO.h"
+#include "engine/io/BackgroundWriter.h"
 #include "engine/io/Files.h"
 #include "engine/io/Paths.h"
 #include "engine/log/Log.h"
@@ -34,9 +37,16 @@ void keepRotated(const fs::path& path, const std::string& bytes, int keep) {
 
 }  // namespace
 
+struct SaveFile::Writes {
+  std::atomic<std::uint64_t> latest{0};  // the newest flush handed over
+  std::atomic<int> pending{0};
+  std::atomic<bool> failed{false};       // a layer failed the last write it was given
+  std::string written;                   // the bytes last written by every layer (writer thread only)
+};
+
 SaveFile::SaveFile(std::string folderName, std::string fName, bool, bool forceNew, DataNode::Ptr defaultValues, bool debug)
     : DataNode(Kind::Object), ImplicitDefaultValues(DataNode::NewObject()), Folder(std::move(folderName)), IsDebug(debug),
-      name_(std::move(fName)) {
+      name_(std::move(fName)), writes_(std::make_shared<Writes>()) {
   IOLayers.push_back(std::make_unique<IO::AndroidSaveFileIO>());
   IOLayers.push_back(std::make_unique<IO::FallbackSaveFileIO>());
   for (auto& layer : IOLayers) {
@@ -50,6 +60,7 @@ SaveFile::SaveFile(std::string folderName, std::string fName, bool, bool forceNe
 }
 
 SaveFile::~SaveFile() {
+  WaitForWrites();
   for (std::size_t i = 0; i < IOLayers.size() && i < subscriptions_.size(); ++i)
     IOLayers[i]->FileWriteCompelte().Unsubscribe(subscriptions_[i]);
 }
@@ -69,6 +80,8 @@ void SaveFile::Warning(const std::string& text) const {
 }
 
 void SaveFile::ReadOrCreateFile(bool forceNew) {
+  // Another SaveFile of the same name may have handed over writes: read what they leave.
+  Engine::BackgroundWriter::Wait();
   if (!forceNew) {
     std::vector<const IO::Common::ISaveFileIO*> failed;
     for (auto& layer : IOLayers) {
@@ -122,21 +135,54 @@ void SaveFile::CreateFile() {
 
 void SaveFile::Flush() {
   Info("Flushing save file " + name_);
-  fileWriteDone_ = false;
-  const std::string text = CurSaveFile ? CurSaveFile->ToString() : std::string("{}");
+  std::string text = CurSaveFile ? CurSaveFile->ToString() : std::string("{}");
+  if (!BackgroundWrites) {
+    WaitForWrites();  // switched off with writes still queued: they go first
+    writeLayers(text);
+    return;
+  }
+  const std::uint64_t flush = ++writes_->latest;
+  ++writes_->pending;
+  // The layers outlive the write: the destructor waits for it.
+  Engine::BackgroundWriter::Post([this, w = writes_, flush, text = std::move(text)] {
+    // A newer flush is queued behind this one and will write the newer document.
+    if (flush == w->latest.load()) writeNow(text);
+    --w->pending;
+  });
+}
+
+void SaveFile::writeNow(const std::string& text) {
+  Writes& w = *writes_;
+  if (text == w.written && !w.failed) return;
+  writeLayers(text);
+  w.written = text;
+}
+
+void SaveFile::writeLayers(const std::string& text) {
+  writes_->failed = false;
   for (auto& layer : IOLayers) {
     try {
       layer->WriteFile(Folder, name_, text, encrypted_);
     } catch (const std::exception&) {
       Warning("Failed to write SaveFile " + name_ + " using " + layer->LayerName() + ".");
+      writes_->failed = true;
     }
   }
 }
 
+void SaveFile::WaitForWrites() const {
+  if (writes_->pending.load() == 0) return;
+  Engine::BackgroundWriter::Wait();
+}
+
+bool SaveFile::FileWriteDone() const { return writes_->pending.load() == 0; }
+
 void SaveFile::FileIOLayer_FileWriteCompelte(const IO::Common::ISaveFileIO& layer, bool success) {
   // The file's name and the failing place only: the document itself must not reach the logs.
-  if (!success) Warning("Failed to write data: " + name_ + " (" + layer.LayerName() + ")");
-  fileWriteDone_ = true;
+  if (!success) {
+    Warning("Failed to write data: " + name_ + " (" + layer.LayerName() + ")");
+    writes_->failed = true;
+  }
 }
 
 DataNode::Member SaveFile::operator[](const std::string& key) {

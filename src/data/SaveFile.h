@@ -19,8 +19,13 @@ class SaveFile : public DataNode {
 
   void ReadOrCreateFile(bool forceNew);
   void CreateFile();
-  // Writes the whole document through every layer.
+  // Writes the whole document through every layer. With BackgroundWrites on, hands it to the
+  // background writer instead, which writes the flushes in their order and skips a document equal
+  // to the one it wrote last; reading the copies (and the destructor) waits for those writes.
   void Flush();
+  bool BackgroundWrites = false;
+  // Blocks until this file's flushes are on disk.
+  void WaitForWrites() const;
 
   // Reads fall back to the default member (which then joins the document); neither reading nor
   // writing touches storage.
@@ -33,7 +38,8 @@ class SaveFile : public DataNode {
   bool IsNewSaveFile() const { return isNewSaveFile_; }
   bool Encrypted() const { return encrypted_; }
   const std::string& Name() const { return name_; }
-  bool FileWriteDone() const { return fileWriteDone_; }
+  // No flush of this file is waiting or under way.
+  bool FileWriteDone() const;
 
   // Unreadable copies are kept beside their places before defaults replace them:
   // "<name>.sav.bad" (newest) to ".bad.<KeptBadCopies - 1>" for the file, "<name>.prefs.bad…"
@@ -49,6 +55,8 @@ class SaveFile : public DataNode {
 
  private:
   void FileIOLayer_FileWriteCompelte(const IO::Common::ISaveFileIO& layer, bool success);
+  void writeNow(const std::string& text);
+  void writeLayers(const std::string& text);
   void KeepUnreadableCopies(const std::vector<const IO::Common::ISaveFileIO*>& failed);
   void Info(const std::string& text) const;
   void Warning(const std::string& text) const;
@@ -56,7 +64,9 @@ class SaveFile : public DataNode {
   bool isNewSaveFile_ = false;
   bool encrypted_ = true;
   std::string name_;
-  bool fileWriteDone_ = true;
+  // Shared with the writes under way, which outlive no SaveFile (the destructor waits for them).
+  struct Writes;
+  std::shared_ptr<Writes> writes_;
   std::vector<Engine::SubscriptionId> subscriptions_;
 };
 

@@ -7,6 +7,7 @@
 #include "LogCapture.h"
 #include "TempFolder.h"
 #include "data/Crypto.h"
+#include "engine/io/BackgroundWriter.h"
 #include "engine/io/Files.h"
 #include "engine/prefs/Preferences.h"
 #include "logging/KIVLogger.h"
@@ -23,12 +24,15 @@ class SaveFileTest : public ::testing::Test {
     Engine::Preferences::SetString(name, stored);
     Engine::Preferences::Save();
   }
+  // What is on disk once the background writer has written what it was handed.
   std::string StoredFileDoc(const std::string& name) {
+    Engine::BackgroundWriter::Wait();
     auto text = Engine::Files::Read(FileCopy(name));
     return text ? crypto.Decrypt(*text) : std::string("<missing>");
   }
   std::string StoredPrefDoc(const std::string& name) {
     // Read the store from disk, as the next start would.
+    Engine::BackgroundWriter::Wait();
     Engine::Preferences::Unload();
     if (!Engine::Preferences::HasKey(name)) return "<missing>";
     return crypto.Decrypt(Engine::Preferences::GetString(name));

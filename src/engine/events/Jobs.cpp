@@ -35,7 +35,8 @@ class Pool {
     }
     job.epoch = epoch_;
     queue_.push_back(std::move(job));
-    if (idle_ == 0 && threads_.size() < kMaxThreads) {
+    // An idle thread counts until it has woken and taken a job: every queued job needs one of its own.
+    if (queue_.size() > idle_ && threads_.size() < kMaxThreads) {
       try {
         threads_.emplace_back([this] { loop(); });
       } catch (const std::system_error&) {

@@ -3,13 +3,13 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/GameSettings.h"
 #include "app/SayAgainButton.h"
 #include "common/StringUtils.h"
 #include "engine/core/Transform.h"
 #include "engine/log/Log.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Resources.h"
+#include "engine/scene/Scenes.h"
 #include "engine/tween/Tween.h"
 #include "events/MouseEventSystem.h"
 
@@ -154,8 +154,8 @@ bool DecorateFlowerPack::AskedVoicePlaying() const {
 }
 
 std::shared_ptr<Engine::AudioClip> DecorateFlowerPack::introInstruction() const {
-  if (introLine) return introLine;
-  return Engine::Resources::Load<Engine::AudioClip>("Sounds/Intros/" + GameSettings::Intro);
+  const std::string line = IntroLineOf(Engine::Scenes::ActiveName());
+  return line.empty() ? nullptr : Engine::Resources::Load<Engine::AudioClip>(line);
 }
 
 void DecorateFlowerPack::showInstruction() {
@@ -273,6 +273,7 @@ void DecorateFlowerPack::DecorButtonClicked(SceneObject* target, MouseEventType 
   if (SceneObject* b = bouquet.Get()) {
     const Vec3 p = b->transform.Position();
     Tweens::Move(b->transform, Vec3{0, p.y, p.z}, moveTime).SetEase(Ease::InOutQuad);
+    Tweens::Scale(b->transform, 1.05f, moveTime).SetEase(Ease::InOutQuad);
   }
 }
 

@@ -45,8 +45,6 @@ class DecorateFlowerPack : public CustomMainGameScript, public KivUtils::Sound::
   Engine::Handle<Engine::SceneObject> leaves;
   Engine::Handle<Engine::SceneObject> relistenButton;
   float moveTime = 1;
-  // What the say-it-again button speaks while no flower is asked; unset: the game's introduction.
-  std::shared_ptr<Engine::AudioClip> introLine;
   // The bouquet as a whole, brought to the middle of the screen once it is finished (optional).
   Engine::Handle<Engine::SceneObject> bouquet;
 
@@ -59,7 +57,7 @@ class DecorateFlowerPack : public CustomMainGameScript, public KivUtils::Sound::
         "answerButtons", &DecorateFlowerPack::answerButtons)("answerSequence", &DecorateFlowerPack::answerSequence)(
         "levelsParent", &DecorateFlowerPack::levelsParent)("leaves", &DecorateFlowerPack::leaves)(
         "relistenButton", &DecorateFlowerPack::relistenButton)("moveTime", &DecorateFlowerPack::moveTime)(
-        "introLine", &DecorateFlowerPack::introLine)("bouquet", &DecorateFlowerPack::bouquet);
+        "bouquet", &DecorateFlowerPack::bouquet);
   }
 
   static constexpr float kBoardOutX = 7;    // world x of the board slid out to the right

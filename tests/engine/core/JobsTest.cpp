@@ -8,6 +8,7 @@
 
 #include "engine/events/Jobs.h"
 #include "engine/events/MainThreadQueue.h"
+#include "engine/io/BackgroundWriter.h"
 #include "engine/scene/Loop.h"
 
 using Engine::Jobs;
@@ -77,6 +78,30 @@ TEST(Jobs, AJobThatThrowsStillCompletes) {
   Jobs::Run([] { throw std::runtime_error("disk gone"); }, [&] { done = true; });
   Jobs::Finish();
   EXPECT_TRUE(done);
+}
+
+// The background writer keeps the order of what it is handed, whatever the pool does meanwhile,
+// and a throwing piece does not stop the ones after it.
+TEST(Jobs, TheBackgroundWriterRunsItsPiecesInOrderOffTheMainThread) {
+  const auto main = std::this_thread::get_id();
+  std::mutex m;
+  std::vector<int> order;
+  std::atomic<int> onMain{0};
+  for (int i = 0; i < 500; ++i) {
+    if (i % 50 == 0) Jobs::Run([] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
+    Engine::BackgroundWriter::Post([&, i, main] {
+      if (std::this_thread::get_id() == main) ++onMain;
+      if (i == 250) throw std::runtime_error("disk on fire");
+      std::lock_guard lock(m);
+      order.push_back(i);
+    });
+  }
+  Engine::BackgroundWriter::Wait();
+  EXPECT_EQ(Engine::BackgroundWriter::Pending(), 0u);
+  ASSERT_EQ(order.size(), 499u);
+  for (std::size_t k = 1; k < order.size(); ++k) ASSERT_LT(order[k - 1], order[k]) << k;
+  EXPECT_EQ(onMain.load(), 0);
+  Jobs::Wait();
 }
 
 }  // namespace

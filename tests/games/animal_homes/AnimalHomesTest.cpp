@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "MenuScenes.h"
+#include "GameScenes.h"
 #include "app/GameSettings.h"
 #include "engine/anim/AnimationController.h"
 #include "engine/audio/Audio.h"
@@ -26,35 +26,14 @@ using KivUtils::Visual::ObjectSequence;
 namespace KivTest {
 namespace {
 
-bool contentBuilt() {
-  const std::filesystem::path assets(KIV_ASSETS_DIR);
-  return std::filesystem::exists(assets / "scenes" / "cap1game2.scene.json") &&
-         std::filesystem::exists(assets / "Atlases" / "Homes.atlas.json") &&
-         std::filesystem::exists(assets / "Sounds" / "captions.json");
-}
-
-std::size_t plays(const std::string& clip) {
-  const auto trace = Audio::Trace();
-  return static_cast<std::size_t>(std::count_if(trace.begin(), trace.end(), [&](const auto& r) { return r.clip == clip; }));
-}
-
 // The content's game scene, with the real loading screen; runs with the seed given.
-class AnimalHomesScene : public MenuTest, public ::testing::WithParamInterface<unsigned> {
+class AnimalHomesScene : public GameTest, public ::testing::WithParamInterface<unsigned> {
  protected:
-  void SetUp() override {
-    if (!contentBuilt()) GTEST_SKIP() << "content not built";
-    MenuTest::SetUp();
-    Paths::OverrideAssets(KIV_ASSETS_DIR);
-    for (const char* s : {"Interface", "Intro", "cap1game2"}) Scenes::Unregister(s);
-    KivUtils::Interface::Navigator::getInstance()->setLoadingScreenTemplate<KivUtils::Interface::LoadingScreen>(
-        ObjectTemplate::Find("LoadingScreen"));
-    Random::Seed(GetParam());
-  }
+  AnimalHomesScene() : GameTest("cap1game2", "Homes") { fixedSeed = GetParam(); }
 
   // Opens the game scene directly and waits for its first set to stand still.
   AnimalHomes* openGame() {
-    if (!h.LoadScene("cap1game2")) return nullptr;
-    h.RunFrames(1);
+    if (!OpenScene()) return nullptr;
     AnimalHomes* g = World::FindComponent<AnimalHomes>();
     if (g) waitForSet(g);
     return g;
@@ -119,12 +98,12 @@ class AnimalHomesScene : public MenuTest, public ::testing::WithParamInterface<u
         }
         EXPECT_FALSE(g->CanClick()) << "round " << round << " animal " << i;
         // Taps during the jump change nothing.
-        const std::size_t clicks = plays("click");
+        const std::size_t clicks = Plays("click");
         const std::size_t bads = h.Log().Count("Bad click!");
         for (const auto& other : g->animals)
           if (other.Get() != a) tap(other.Get());
         EXPECT_EQ(g->AnimalSelected(), nullptr);
-        EXPECT_EQ(plays("click"), clicks);
+        EXPECT_EQ(Plays("click"), clicks);
         EXPECT_EQ(h.Log().Count("Bad click!"), bads);
         ASSERT_TRUE(waitForJump(g, i));
         EXPECT_TRUE(a->transform().IsChildOf(&home->transform())) << "the animal moves with its home";
@@ -158,11 +137,11 @@ TEST_P(AnimalHomesScene, PlayedFromTheMenuToTheEnd) {
   playAllSets(g, setsShown);
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_EQ(setsShown.size(), 3u) << "no set repeats within a game";
-  EXPECT_EQ(plays("good"), 9u);
+  EXPECT_EQ(Plays("good"), 9u);
   EXPECT_EQ(h.Log().Count("Bad click!"), 3u * 2);
-  EXPECT_EQ(plays("bad"), 3u * 2);
+  EXPECT_EQ(Plays("bad"), 3u * 2);
   ASSERT_TRUE(h.RunUntil([] { return World::FindPath("AnimalHomesEnd") != nullptr; }, "the celebration"));
-  EXPECT_EQ(plays("fanfare"), 1u);
+  EXPECT_EQ(Plays("fanfare"), 1u);
   const std::set<std::string> sfx{"SFX"};
   for (const char* clip : {"good", "bad", "click", "fanfare"}) EXPECT_EQ(layersOf(clip), sfx) << clip;
   EXPECT_EQ(h.Log().Count("END GAME GOOD!"), 0u) << "the game ends when the celebration is over";
@@ -240,7 +219,7 @@ TEST_P(AnimalHomesScene, SelectingAgainOrElsewhereMovesTheSelectionAndForgetsWro
       EXPECT_EQ(g->HoleSelected(), s.holeSelected) << c.what << ", step " << i;
       EXPECT_EQ(h.Log().Count("Bad click!"), s.bad) << c.what << ", step " << i;
     }
-    EXPECT_EQ(plays("bad"), c.steps.back().bad) << c.what;
+    EXPECT_EQ(Plays("bad"), c.steps.back().bad) << c.what;
     for (int i = 0; i < 3; ++i) {
       EXPECT_FALSE(shown(g->animalHighlights, g, i)->ActiveSelf()) << c.what;
       EXPECT_FALSE(shown(g->holeHighlights, g, i)->ActiveSelf()) << c.what;
@@ -263,7 +242,7 @@ TEST_P(AnimalHomesScene, AnAnimalInItsHomeTakesNoMoreTaps) {
   EXPECT_EQ(g->AnimalsMatched(), 1);
   EXPECT_EQ(g->AnimalSelected(), nullptr);
   EXPECT_EQ(g->HoleSelected(), nullptr);
-  EXPECT_EQ(plays("click") + plays("good"), 0u);
+  EXPECT_EQ(Plays("click") + Plays("good"), 0u);
 }
 
 TEST_P(AnimalHomesScene, ShufflesNeverPutEveryAnimalBelowItsOwnHome) {

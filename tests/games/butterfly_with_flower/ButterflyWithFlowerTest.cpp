@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "MenuScenes.h"
+#include "GameScenes.h"
 #include "app/GameSettings.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/World.h"
@@ -34,31 +34,9 @@ using Game = ButterflyWithFlower;
 namespace KivTest {
 namespace {
 
-std::size_t plays(const std::string& clip) {
-  const auto trace = Audio::Trace();
-  return static_cast<std::size_t>(std::count_if(trace.begin(), trace.end(), [&](const auto& r) { return r.clip == clip; }));
-}
-
-class ButterflyScene : public MenuTest, public ::testing::WithParamInterface<unsigned> {
+class ButterflyScene : public GameTest, public ::testing::WithParamInterface<unsigned> {
  protected:
-  void SetUp() override {
-    const std::filesystem::path assets(KIV_ASSETS_DIR);
-    if (!std::filesystem::exists(assets / "scenes" / "cap1game13.scene.json") ||
-        !std::filesystem::exists(assets / "Atlases" / "Garden.atlas.json") ||
-        !std::filesystem::exists(assets / "Sounds" / "captions.json"))
-      GTEST_SKIP() << "content not built";
-    MenuTest::SetUp();
-    Paths::OverrideAssets(KIV_ASSETS_DIR);
-    for (const char* s : {"Interface", "Intro"}) Scenes::Unregister(s);
-    KivUtils::Interface::Navigator::getInstance()->setLoadingScreenTemplate<KivUtils::Interface::LoadingScreen>(
-        ObjectTemplate::Find("LoadingScreen"));
-    Random::Seed(GetParam());
-  }
-  void TearDown() override {
-    Scenes::Unregister("cap1game13");
-    MenuTest::TearDown();
-    Paths::ClearOverrides();
-  }
+  ButterflyScene() : GameTest("cap1game13", "Garden") { fixedSeed = GetParam(); }
 
   // The game scene, with only its first `flowerCount` flowers when asked.
   Game* openGame(int flowerCount = -1) {
@@ -74,8 +52,7 @@ class ButterflyScene : public MenuTest, public ::testing::WithParamInterface<uns
         }
       Scenes::RegisterText("cap1game13", doc.dump());
     }
-    if (!h.LoadScene("cap1game13")) return nullptr;
-    h.RunFrames(1);
+    if (!OpenScene()) return nullptr;
     return World::FindComponent<Game>();
   }
   bool waitForButterfly(Game* g) { return h.RunUntil([g] { return g->CanClick(); }, "a butterfly"); }
@@ -103,14 +80,14 @@ class ButterflyScene : public MenuTest, public ::testing::WithParamInterface<uns
           << "the level's flowers stand in their places";
     }
     SceneObject* wrong = flower(g, c == first ? first + 1 : first);
-    const std::size_t bad = h.Log().Count("Bad click!"), bads = plays("bad");
+    const std::size_t bad = h.Log().Count("Bad click!"), bads = Plays("bad");
     tap(wrong);
     EXPECT_EQ(h.Log().Count("Bad click!"), bad + 1);
     EXPECT_TRUE(g->AlreadyClicked(wrong));
     EXPECT_TRUE(Tweens::IsTweening(wrong->transform)) << "the wrong flower shakes";
     tap(wrong);
     EXPECT_EQ(h.Log().Count("Bad click!"), bad + 1) << "then it takes no taps";
-    EXPECT_EQ(plays("bad"), bads + 1);
+    EXPECT_EQ(Plays("bad"), bads + 1);
 
     SceneObject* right = flower(g, c);
     butterfly = g->SpawnedButterfly();
@@ -184,8 +161,8 @@ TEST_P(ButterflyScene, PlayedFromTheMenuToTheOutroAndAgain) {
     playBothLevels(g, turned, straight);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(h.RunUntil([] { return World::FindPath("ButterflyEnd") != nullptr; }, "the celebration"));
-    EXPECT_EQ(plays("good"), 7u);
-    EXPECT_EQ(plays("fanfare"), 1u);
+    EXPECT_EQ(Plays("good"), 7u);
+    EXPECT_EQ(Plays("fanfare"), 1u);
     EXPECT_EQ(h.Log().Count("END GAME GOOD!"), ends) << "the game waits for the celebration";
     ASSERT_TRUE(Reach("Outro"));
     EXPECT_EQ(h.Log().Count("END GAME GOOD!"), ends + 1);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "MenuScenes.h"
+#include "GameScenes.h"
 #include "app/GameSettings.h"
 #include "engine/anim/AnimationController.h"
 #include "engine/audio/Audio.h"
@@ -30,39 +30,18 @@ using namespace Engine;
 namespace KivTest {
 namespace {
 
-bool contentBuilt() {
-  const std::filesystem::path assets(KIV_ASSETS_DIR);
-  return std::filesystem::exists(assets / "scenes" / "cap1game10.scene.json") &&
-         std::filesystem::exists(assets / "Atlases" / "Eggs.atlas.json") &&
-         std::filesystem::exists(assets / "Sounds" / "captions.json");
-}
-
-std::size_t plays(const std::string& clip) {
-  const auto trace = Audio::Trace();
-  return static_cast<std::size_t>(std::count_if(trace.begin(), trace.end(), [&](const auto& r) { return r.clip == clip; }));
-}
-
 Rect grown(Rect r, float by) { return {r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by}; }
 bool overlaps(const Rect& a, const Rect& b) {
   return a.x <= b.x + b.width && b.x <= a.x + a.width && a.y <= b.y + b.height && b.y <= a.y + a.height;
 }
 
 // The content's game scene, with the real loading screen; runs with the seed given.
-class CatchTheEggsScene : public MenuTest, public ::testing::WithParamInterface<unsigned> {
+class CatchTheEggsScene : public GameTest, public ::testing::WithParamInterface<unsigned> {
  protected:
-  void SetUp() override {
-    if (!contentBuilt()) GTEST_SKIP() << "content not built";
-    MenuTest::SetUp();
-    Paths::OverrideAssets(KIV_ASSETS_DIR);
-    for (const char* s : {"Interface", "Intro", "cap1game10"}) Scenes::Unregister(s);
-    KivUtils::Interface::Navigator::getInstance()->setLoadingScreenTemplate<KivUtils::Interface::LoadingScreen>(
-        ObjectTemplate::Find("LoadingScreen"));
-    Random::Seed(GetParam());
-  }
+  CatchTheEggsScene() : GameTest("cap1game10", "Eggs") { fixedSeed = GetParam(); }
 
   No_Pagadi* openGame() {
-    if (!h.LoadScene("cap1game10")) return nullptr;
-    h.RunFrames(1);
+    if (!OpenScene()) return nullptr;
     return World::FindComponent<No_Pagadi>();
   }
   static Vec2 screenOf(SceneObject* o) { return Camera::Main()->WorldToScreen(o->transform.Position()).xy(); }
@@ -151,15 +130,15 @@ TEST_P(CatchTheEggsScene, PlayedFromTheMenuToTheEnd) {
   EXPECT_FALSE(g->CanClick());
   EXPECT_EQ(g->EggsAlive(), 0);
   for (const auto& hen : g->chickens) EXPECT_EQ(hen->CurrentStateName(), "sleep");
-  EXPECT_EQ(plays("catch"), 20u);
-  EXPECT_EQ(plays("crack"), 1u);
-  EXPECT_EQ(plays("hen1") + plays("hen2") + plays("hen3"), 21u) << "one cluck for each egg laid";
+  EXPECT_EQ(Plays("catch"), 20u);
+  EXPECT_EQ(Plays("crack"), 1u);
+  EXPECT_EQ(Plays("hen1") + Plays("hen2") + Plays("hen3"), 21u) << "one cluck for each egg laid";
   ASSERT_TRUE(h.RunUntil([] { return World::FindPath("EggsEnd") != nullptr; }, "the celebration"));
-  EXPECT_EQ(plays("fanfare"), 1u);
+  EXPECT_EQ(Plays("fanfare"), 1u);
   const std::set<std::string> sfx{"SFX"}, voice{"VOICE"};
   for (const char* clip : {"catch", "crack", "fanfare"}) EXPECT_EQ(layersOf(clip), sfx) << clip;
   for (const char* clip : {"hen1", "hen2", "hen3"})
-    if (plays(clip) > 0) {
+    if (Plays(clip) > 0) {
       EXPECT_EQ(layersOf(clip), voice) << clip;
     }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "MenuScenes.h"
+#include "GameScenes.h"
 #include "app/GameSettings.h"
 #include "app/SayAgainButton.h"
 #include "engine/audio/Audio.h"
@@ -32,35 +32,14 @@ namespace {
 const std::vector<std::string> kVoices{"trandafir", "lalea", "margareta", "floarea_soarelui", "ghiocel", "narcisa"};
 constexpr std::size_t kPlaces = 5;
 
-bool contentBuilt() {
-  const std::filesystem::path assets(KIV_ASSETS_DIR);
-  return std::filesystem::exists(assets / "scenes" / "cap1game7.scene.json") &&
-         std::filesystem::exists(assets / "Atlases" / "Bouquet.atlas.json") &&
-         std::filesystem::exists(assets / "Sounds" / "captions.json");
-}
-
-std::size_t plays(const std::string& clip) {
-  const auto trace = Audio::Trace();
-  return static_cast<std::size_t>(std::count_if(trace.begin(), trace.end(), [&](const auto& r) { return r.clip == clip; }));
-}
-
 float scaleOf(const SceneObject* o) { return o->transform.LocalScale().x; }
 
-class DecorateFlowerPackScene : public MenuTest, public ::testing::WithParamInterface<unsigned> {
+class DecorateFlowerPackScene : public GameTest, public ::testing::WithParamInterface<unsigned> {
  protected:
-  void SetUp() override {
-    if (!contentBuilt()) GTEST_SKIP() << "content not built";
-    MenuTest::SetUp();
-    Paths::OverrideAssets(KIV_ASSETS_DIR);
-    for (const char* s : {"Interface", "Intro", "cap1game7"}) Scenes::Unregister(s);
-    KivUtils::Interface::Navigator::getInstance()->setLoadingScreenTemplate<KivUtils::Interface::LoadingScreen>(
-        ObjectTemplate::Find("LoadingScreen"));
-    Random::Seed(GetParam());
-  }
+  DecorateFlowerPackScene() : GameTest("cap1game7", "Bouquet") { fixedSeed = GetParam(); }
 
   DecorateFlowerPack* openGame() {
-    if (!h.LoadScene("cap1game7")) return nullptr;
-    h.RunFrames(1);
+    if (!OpenScene()) return nullptr;
     DecorateFlowerPack* g = World::FindComponent<DecorateFlowerPack>();
     if (g && !waitForStage(g, 0)) return nullptr;
     return g;
@@ -100,7 +79,7 @@ class DecorateFlowerPackScene : public MenuTest, public ::testing::WithParamInte
       EXPECT_FLOAT_EQ(scaleOf(mark), 1.0f) << "the place is still hidden";
       EXPECT_FLOAT_EQ(scaleOf(&flower->Object()), 0.0f);
       const std::string voice = kVoices[static_cast<std::size_t>(g->AskedFlower())];
-      EXPECT_EQ(plays(voice), 1u) << "the flower is named once";
+      EXPECT_EQ(Plays(voice), 1u) << "the flower is named once";
       EXPECT_EQ(SayAgainButton::Instruction()->Name(), voice) << "the speaker button says the flower asked";
       SceneObject* right = g->RightFlowerButton();
       if (!right) {
@@ -213,12 +192,12 @@ TEST_P(DecorateFlowerPackScene, PlayedFromTheMenuToTheEnd) {
 
   playWholeGame(g);
   ASSERT_FALSE(HasFatalFailure());
-  EXPECT_EQ(plays("good"), kPlaces + 2);
-  EXPECT_EQ(plays("bad"), kPlaces);
-  EXPECT_EQ(plays("fanfare"), 2u) << "the end of the flowers and of the game";
+  EXPECT_EQ(Plays("good"), kPlaces + 2);
+  EXPECT_EQ(Plays("bad"), kPlaces);
+  EXPECT_EQ(Plays("fanfare"), 2u) << "the end of the flowers and of the game";
   for (const char* clip : {"good", "bad", "fanfare"}) EXPECT_EQ(layersOf(clip), std::set<std::string>{"SFX"}) << clip;
   for (const auto& v : kVoices) {
-    if (plays(v) > 0) {
+    if (Plays(v) > 0) {
       EXPECT_EQ(layersOf(v), std::set<std::string>{"VOICE"}) << v;
     }
   }
@@ -260,22 +239,22 @@ TEST_P(DecorateFlowerPackScene, TheNameIsSaidAgainOnlyWhenItIsNotBeingSaidAndInp
   DecorateFlowerPack* g = openGame();
   ASSERT_NE(g, nullptr);
   const std::string voice = kVoices[static_cast<std::size_t>(g->AskedFlower())];
-  ASSERT_EQ(plays(voice), 1u);
+  ASSERT_EQ(Plays(voice), 1u);
   ASSERT_TRUE(g->AskedVoicePlaying());
   tap(g->relistenButton.Get());
-  EXPECT_EQ(plays(voice), 1u) << "not over itself";
+  EXPECT_EQ(Plays(voice), 1u) << "not over itself";
   ASSERT_TRUE(h.RunUntil([g] { return !g->AskedVoicePlaying(); }, "the name said"));
   tap(g->relistenButton.Get());
-  EXPECT_EQ(plays(voice), 2u);
+  EXPECT_EQ(Plays(voice), 2u);
   ASSERT_TRUE(h.RunUntil([g] { return !g->AskedVoicePlaying(); }, "the name said again"));
   // The speaker button in the corner says the same name.
   ASSERT_TRUE(h.TapObject("SayAgain/Button"));
-  EXPECT_EQ(plays(voice), 3u);
+  EXPECT_EQ(Plays(voice), 3u);
   ASSERT_TRUE(h.RunUntil([g] { return !g->AskedVoicePlaying(); }, "the name said by the corner button"));
   tap(g->RightFlowerButton());
   ASSERT_FALSE(g->CanClick());
   tap(g->relistenButton.Get());
-  EXPECT_EQ(plays(voice), 3u) << "not while the flower grows";
+  EXPECT_EQ(Plays(voice), 3u) << "not while the flower grows";
   EXPECT_EQ(SayAgainButton::Instruction()->Name(), "c1i7") << "between questions: the introduction";
 }
 

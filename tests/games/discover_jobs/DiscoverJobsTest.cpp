@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "MenuScenes.h"
+#include "GameScenes.h"
 #include "app/GameSettings.h"
 #include "engine/anim/AnimationController.h"
 #include "engine/audio/Audio.h"
@@ -31,33 +31,12 @@ namespace {
 // Voice lines, indexed like the jobs.
 const std::vector<std::string> kVoices{"doctor", "pompier", "politist", "bucatar", "pilot", "constructor"};
 
-bool contentBuilt() {
-  const std::filesystem::path assets(KIV_ASSETS_DIR);
-  return std::filesystem::exists(assets / "scenes" / "cap1game8.scene.json") &&
-         std::filesystem::exists(assets / "Atlases" / "Jobs.atlas.json") &&
-         std::filesystem::exists(assets / "Sounds" / "captions.json");
-}
-
-std::size_t plays(const std::string& clip) {
-  const auto trace = Audio::Trace();
-  return static_cast<std::size_t>(std::count_if(trace.begin(), trace.end(), [&](const auto& r) { return r.clip == clip; }));
-}
-
-class DiscoverJobsScene : public MenuTest, public ::testing::WithParamInterface<unsigned> {
+class DiscoverJobsScene : public GameTest, public ::testing::WithParamInterface<unsigned> {
  protected:
-  void SetUp() override {
-    if (!contentBuilt()) GTEST_SKIP() << "content not built";
-    MenuTest::SetUp();
-    Paths::OverrideAssets(KIV_ASSETS_DIR);
-    for (const char* s : {"Interface", "Intro", "cap1game8"}) Scenes::Unregister(s);
-    KivUtils::Interface::Navigator::getInstance()->setLoadingScreenTemplate<KivUtils::Interface::LoadingScreen>(
-        ObjectTemplate::Find("LoadingScreen"));
-    Random::Seed(GetParam());
-  }
+  DiscoverJobsScene() : GameTest("cap1game8", "Jobs") { fixedSeed = GetParam(); }
 
   DiscoverJobs* openGame() {
-    if (!h.LoadScene("cap1game8")) return nullptr;
-    h.RunFrames(1);
+    if (!OpenScene()) return nullptr;
     DiscoverJobs* g = World::FindComponent<DiscoverJobs>();
     if (g) waitForPeople(g);
     return g;
@@ -105,7 +84,7 @@ class DiscoverJobsScene : public MenuTest, public ::testing::WithParamInterface<
       played.jobs.push_back(job);
       EXPECT_EQ(g->JobsAsked(), q + 1);
       expectRow(g, g->jobHumans, "people");
-      EXPECT_EQ(plays(kVoices[static_cast<std::size_t>(job)]), 1u) << "the job is named once";
+      EXPECT_EQ(Plays(kVoices[static_cast<std::size_t>(job)]), 1u) << "the job is named once";
       for (const auto& c : g->jobCircles) EXPECT_FALSE(c->Object().ActiveSelf());
 
       const int right = g->GoodJobIndex();
@@ -119,7 +98,7 @@ class DiscoverJobsScene : public MenuTest, public ::testing::WithParamInterface<
           EXPECT_EQ(stateOf(g, p), "angry") << "the others look cross";
         }
 
-      const std::size_t arrivals = plays("arrive");
+      const std::size_t arrivals = Plays("arrive");
       ObjectSequence* chosen = person(g, right);
       tap(chosen);
       EXPECT_FALSE(g->CanClickHuman());
@@ -136,10 +115,10 @@ class DiscoverJobsScene : public MenuTest, public ::testing::WithParamInterface<
       EXPECT_NEAR(chosen->transform().Position().x, g->jobHumans[0]->transform().Position().x, 0.01f);
       if (right == 0) {
         ++played.fromPlaceZero;
-        EXPECT_EQ(plays("arrive"), arrivals) << "a person already in the first place does not arrive";
+        EXPECT_EQ(Plays("arrive"), arrivals) << "a person already in the first place does not arrive";
       } else {
         ++played.moved;
-        EXPECT_EQ(plays("arrive"), arrivals + 1);
+        EXPECT_EQ(Plays("arrive"), arrivals + 1);
       }
       expectRow(g, g->jobCircles, "circles");
 
@@ -179,11 +158,11 @@ TEST_P(DiscoverJobsScene, PlayedFromTheMenuToTheEnd) {
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_EQ(played.jobs.size(), 6u);
   EXPECT_EQ(std::set<int>(played.jobs.begin(), played.jobs.end()).size(), 6u) << "every job asked once";
-  EXPECT_EQ(plays("bad"), 12u);
-  EXPECT_EQ(plays("good"), 12u);
+  EXPECT_EQ(Plays("bad"), 12u);
+  EXPECT_EQ(Plays("good"), 12u);
 
   ASSERT_TRUE(h.RunUntil([] { return World::FindPath("JobsEnd") != nullptr; }, "the celebration"));
-  EXPECT_EQ(plays("fanfare"), 1u);
+  EXPECT_EQ(Plays("fanfare"), 1u);
   for (const char* clip : {"good", "bad", "arrive", "fanfare"}) EXPECT_EQ(layersOf(clip), std::set<std::string>{"SFX"}) << clip;
   for (const auto& v : kVoices) EXPECT_EQ(layersOf(v), std::set<std::string>{"VOICE"}) << v;
   EXPECT_EQ(h.Log().Count("END GAME GOOD!"), 0u);
@@ -231,24 +210,24 @@ TEST_P(DiscoverJobsScene, TheJobIsSaidAgainInBothStepsButNeverWhileInputIsLocked
   ASSERT_NE(g, nullptr);
   const std::string voice = kVoices[static_cast<std::size_t>(g->CurrentJobIndex())];
   std::size_t expected = 1;
-  ASSERT_EQ(plays(voice), expected);
+  ASSERT_EQ(Plays(voice), expected);
   tapRelisten(g);
-  EXPECT_EQ(plays(voice), expected) << "not over itself";
+  EXPECT_EQ(Plays(voice), expected) << "not over itself";
   ASSERT_TRUE(h.RunUntil([g] { return !g->AskedVoicePlaying(); }, "the job named"));
   tapRelisten(g);
-  EXPECT_EQ(plays(voice), ++expected) << "choosing the person";
+  EXPECT_EQ(Plays(voice), ++expected) << "choosing the person";
 
   ASSERT_TRUE(h.RunUntil([g] { return !g->AskedVoicePlaying(); }, "the job named again"));
   tap(person(g, g->GoodJobIndex()));
   tapRelisten(g);
-  EXPECT_EQ(plays(voice), expected) << "not while the person moves";
+  EXPECT_EQ(Plays(voice), expected) << "not while the person moves";
   ASSERT_TRUE(waitForCircles(g));
   tapRelisten(g);
-  EXPECT_EQ(plays(voice), ++expected) << "choosing the tool";
+  EXPECT_EQ(Plays(voice), ++expected) << "choosing the tool";
   ASSERT_TRUE(h.RunUntil([g] { return !g->AskedVoicePlaying(); }, "the job named a third time"));
   tap(circle(g, g->GoodJobIndex()));
   tapRelisten(g);
-  EXPECT_EQ(plays(voice), expected) << "not while the tool flies";
+  EXPECT_EQ(Plays(voice), expected) << "not while the tool flies";
 }
 
 TEST_P(DiscoverJobsScene, PeopleFidgetNowAndThenButNotDuringACheer) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "MenuScenes.h"
+#include "GameScenes.h"
 #include "app/GameSettings.h"
 #include "common/StringUtils.h"
 #include "engine/anim/AnimationController.h"
@@ -27,13 +27,9 @@ using namespace Engine;
 using namespace KivUtils;
 using KivUtils::Events::MouseEventType;
 using KivUtils::Visual::ObjectSequence;
+using KivTest::Plays;
 
 namespace {
-
-std::size_t plays(const std::string& clip) {
-  auto trace = Audio::Trace();
-  return static_cast<std::size_t>(std::count_if(trace.begin(), trace.end(), [&](const auto& r) { return r.clip == clip; }));
-}
 
 struct Question {
   int count = 0;
@@ -41,26 +37,9 @@ struct Question {
 };
 
 // The game scene of the content folder with the real loading screen, menu, intro and outro.
-class FeedTheAnimalsGame : public KivTest::MenuTest {
+class FeedTheAnimalsGame : public KivTest::GameTest {
  protected:
-  void SetUp() override {
-    const std::filesystem::path assets(KIV_ASSETS_DIR);
-    if (!std::filesystem::exists(assets / "scenes" / "cap1game1.scene.json") ||
-        !std::filesystem::exists(assets / "Atlases" / "Food.atlas.json") ||
-        !std::filesystem::exists(assets / "Sounds" / "captions.json"))
-      GTEST_SKIP() << "content not built";
-    MenuTest::SetUp();
-    Paths::OverrideAssets(KIV_ASSETS_DIR);
-    for (const char* s : {"Interface", "Intro"}) Scenes::Unregister(s);
-    Interface::Navigator::getInstance()->setLoadingScreenTemplate<Interface::LoadingScreen>(
-        ObjectTemplate::Find("LoadingScreen"));
-    sceneOrder = Scenes::SceneLoaded().Subscribe([this](const std::string& s) { scenes.push_back(s); });
-  }
-  void TearDown() override {
-    if (sceneOrder) Scenes::SceneLoaded().Unsubscribe(sceneOrder);
-    MenuTest::TearDown();
-    Paths::ClearOverrides();
-  }
+  FeedTheAnimalsGame() : GameTest("cap1game1", "Food") {}
 
   FeedTheAnimals* game() { return World::FindComponent<FeedTheAnimals>(); }
 
@@ -112,18 +91,18 @@ class FeedTheAnimalsGame : public KivTest::MenuTest {
     SceneObject* right = button(q.food, true);
     SceneObject* wrong = button(q.food, false);
     ASSERT_TRUE(right && wrong);
-    const std::size_t bad = h.Log().Count("Bad click!"), badSounds = plays("bad");
+    const std::size_t bad = h.Log().Count("Bad click!"), badSounds = Plays("bad");
     ASSERT_TRUE(tap(wrong));
     ASSERT_TRUE(tap(wrong));
     EXPECT_EQ(h.Log().Count("Bad click!"), bad + 1) << "the same wrong button answers once per piece";
-    EXPECT_EQ(plays("bad"), badSounds + 1);
+    EXPECT_EQ(Plays("bad"), badSounds + 1);
     for (int piece = 0; piece < q.count; ++piece) {
-      const std::size_t good = h.Log().Count("Good click!"), eaten = plays("eat");
+      const std::size_t good = h.Log().Count("Good click!"), eaten = Plays("eat");
       ASSERT_TRUE(tap(right));
       EXPECT_EQ(h.Log().Count("Good click!"), good + 1);
       ASSERT_TRUE(tap(right));  // while the piece flies
       EXPECT_EQ(h.Log().Count("Good click!"), good + 1) << "a tap during a flight does nothing";
-      ASSERT_TRUE(h.RunUntil([&] { return plays("eat") > eaten; }, "the piece to be eaten"));
+      ASSERT_TRUE(h.RunUntil([&] { return Plays("eat") > eaten; }, "the piece to be eaten"));
       EXPECT_EQ(placeOf(question)->CurrentChild()->Get<AnimationController>()->CurrentStateName(), "eat");
       if (piece + 1 < q.count) {
         const std::size_t before = h.Log().Count("Bad click!");
@@ -165,8 +144,6 @@ class FeedTheAnimalsGame : public KivTest::MenuTest {
     variantsLevel1 = level1;
   }
 
-  Engine::SubscriptionId sceneOrder = 0;
-  std::vector<std::string> scenes;
   std::vector<int> variantsLevel1, variantsLevel2;
   int rearmed = 0;
   int piecesAsked = 0;
@@ -201,7 +178,7 @@ TEST_P(FeedTheAnimalsSeeds, FromTheMenuThroughTwoLevelsToTheOutroAndBack) {
 
   // The last piece: the end effect plays, and its end leads to the outro.
   ASSERT_TRUE(h.RunUntil([] { return World::Find("FeedEndEffect") != nullptr; }, "the end effect"));
-  EXPECT_EQ(plays("fanfare"), 1u);
+  EXPECT_EQ(Plays("fanfare"), 1u);
   EXPECT_FALSE(h.Log().Contains("END GAME GOOD!")) << "the game waits for the effect";
   ASSERT_TRUE(h.RunUntil([&] { return h.Log().Contains("END GAME GOOD!"); }, "the end of the effect"));
   EXPECT_EQ(h.Log().Count("Good click!"), static_cast<std::size_t>(piecesAsked)) << "one right tap per piece";
@@ -211,7 +188,7 @@ TEST_P(FeedTheAnimalsSeeds, FromTheMenuThroughTwoLevelsToTheOutroAndBack) {
   EXPECT_EQ(voice[0]->Name(), "c1o1");
   ASSERT_TRUE(h.TapObject("Continue"));
   ASSERT_TRUE(Reach("Interface"));
-  EXPECT_EQ(scenes, (std::vector<std::string>{"Interface", "Intro", "cap1game1", "Outro", "Interface"}));
+  EXPECT_EQ(loadedScenes, (std::vector<std::string>{"Interface", "Intro", "cap1game1", "Outro", "Interface"}));
   EXPECT_EQ(h.Log().Count("END GAME GOOD!"), 1u);
   EXPECT_EQ(h.Log().CountLevel(LogLevel::Error), 0u) << ::testing::PrintToString(h.Log().Lines(LogLevel::Error));
 }
@@ -260,11 +237,11 @@ TEST_F(FeedTheAnimalsGame, OnlyAClickOnAnOpenQuestionCounts) {
     events->dispatchMouse(type);
     EXPECT_EQ(h.Log().Count("Good click!") + h.Log().Count("Bad click!"), 0u) << static_cast<int>(type);
   }
-  EXPECT_EQ(plays("good"), 0u);
+  EXPECT_EQ(Plays("good"), 0u);
   events->dispatchMouse(MouseEventType::CLICK);
   EXPECT_EQ(h.Log().Count("Good click!"), 1u);
   h.RunFrames(1);
-  EXPECT_EQ(plays("good"), 1u);
+  EXPECT_EQ(Plays("good"), 1u);
   EXPECT_NE(World::Find("FeedBigEffect"), nullptr) << "the button bursts";
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "MenuScenes.h"
+#include "GameScenes.h"
 #include "app/GameSettings.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/World.h"
@@ -30,33 +30,12 @@ namespace {
 const std::vector<std::string> kVoices{"vaca", "calul", "porcul", "oaia", "gaina", "rata",
                                        "ursul", "vulpea", "lupul", "iepurele", "veverita", "ariciul"};
 
-bool contentBuilt() {
-  const std::filesystem::path assets(KIV_ASSETS_DIR);
-  return std::filesystem::exists(assets / "scenes" / "cap1game4.scene.json") &&
-         std::filesystem::exists(assets / "Atlases" / "FindAnimals.atlas.json") &&
-         std::filesystem::exists(assets / "Sounds" / "captions.json");
-}
-
-std::size_t plays(const std::string& clip) {
-  const auto trace = Audio::Trace();
-  return static_cast<std::size_t>(std::count_if(trace.begin(), trace.end(), [&](const auto& r) { return r.clip == clip; }));
-}
-
-class FindTheAnimalsScene : public MenuTest, public ::testing::WithParamInterface<unsigned> {
+class FindTheAnimalsScene : public GameTest, public ::testing::WithParamInterface<unsigned> {
  protected:
-  void SetUp() override {
-    if (!contentBuilt()) GTEST_SKIP() << "content not built";
-    MenuTest::SetUp();
-    Paths::OverrideAssets(KIV_ASSETS_DIR);
-    for (const char* s : {"Interface", "Intro", "cap1game4"}) Scenes::Unregister(s);
-    KivUtils::Interface::Navigator::getInstance()->setLoadingScreenTemplate<KivUtils::Interface::LoadingScreen>(
-        ObjectTemplate::Find("LoadingScreen"));
-    Random::Seed(GetParam());
-  }
+  FindTheAnimalsScene() : GameTest("cap1game4", "FindAnimals") { fixedSeed = GetParam(); }
 
   FindTheAnimals* openGame() {
-    if (!h.LoadScene("cap1game4")) return nullptr;
-    h.RunFrames(1);
+    if (!OpenScene()) return nullptr;
     FindTheAnimals* g = World::FindComponent<FindTheAnimals>();
     if (g) waitForRound(g);
     return g;
@@ -106,7 +85,7 @@ class FindTheAnimalsScene : public MenuTest, public ::testing::WithParamInterfac
       }
       EXPECT_EQ(shown.size(), g->rightSideAnimals.size()) << "question " << q;
       EXPECT_EQ(static_cast<int>(rightCard(g)->CurrentChildIndex()), animal);
-      EXPECT_EQ(plays(kVoices[static_cast<std::size_t>(animal)]), 1u) << "the animal is named once";
+      EXPECT_EQ(Plays(kVoices[static_cast<std::size_t>(animal)]), 1u) << "the animal is named once";
       EXPECT_FALSE(g->AskedPicture()->ActiveSelf());
       EXPECT_TRUE(g->AskedShadow()->ActiveSelf());
 
@@ -162,11 +141,11 @@ TEST_P(FindTheAnimalsScene, PlayedFromTheMenuToTheEnd) {
   EXPECT_EQ(sortedAsked, chosen) << "each of the six chosen animals is asked once";
   EXPECT_EQ(std::set<int>(asked.begin(), asked.end()).size(), 6u);
   for (int a : chosen) EXPECT_TRUE(g->animals[static_cast<std::size_t>(g->SetIndex())][a]->ActiveSelf()) << "found animals stay";
-  EXPECT_EQ(plays("good"), 6u);
-  EXPECT_EQ(plays("bad"), 6u);
+  EXPECT_EQ(Plays("good"), 6u);
+  EXPECT_EQ(Plays("bad"), 6u);
 
   ASSERT_TRUE(h.RunUntil([] { return World::FindPath("FindAnimalsEnd") != nullptr; }, "the celebration"));
-  EXPECT_EQ(plays("fanfare"), 1u);
+  EXPECT_EQ(Plays("fanfare"), 1u);
   for (const char* clip : {"good", "bad", "fanfare"}) EXPECT_EQ(layersOf(clip), std::set<std::string>{"SFX"}) << clip;
   for (int a : asked) EXPECT_EQ(layersOf(kVoices[static_cast<std::size_t>(a)]), std::set<std::string>{"VOICE"});
   EXPECT_EQ(h.Log().Count("END GAME GOOD!"), 0u) << "the game ends when the celebration is over";
@@ -206,18 +185,18 @@ TEST_P(FindTheAnimalsScene, TheNameIsSaidAgainOnlyWhenItIsNotBeingSaidAndInputIs
   FindTheAnimals* g = openGame();
   ASSERT_NE(g, nullptr);
   const std::string voice = kVoices[static_cast<std::size_t>(g->AskedAnimal())];
-  ASSERT_EQ(plays(voice), 1u);
+  ASSERT_EQ(Plays(voice), 1u);
   ASSERT_TRUE(g->AskedVoicePlaying());
   tapRelisten(g);
-  EXPECT_EQ(plays(voice), 1u) << "not over itself";
+  EXPECT_EQ(Plays(voice), 1u) << "not over itself";
   ASSERT_TRUE(h.RunUntil([g] { return !g->AskedVoicePlaying(); }, "the name said"));
   tapRelisten(g);
-  EXPECT_EQ(plays(voice), 2u);
+  EXPECT_EQ(Plays(voice), 2u);
   ASSERT_TRUE(h.RunUntil([g] { return !g->AskedVoicePlaying(); }, "the name said again"));
   tap(rightCard(g));
   ASSERT_FALSE(g->CanClick());
   tapRelisten(g);
-  EXPECT_EQ(plays(voice), 2u) << "not while the card flies";
+  EXPECT_EQ(Plays(voice), 2u) << "not while the card flies";
 }
 
 TEST_P(FindTheAnimalsScene, TheSilhouetteAskedBlinksAndTheOthersStayStill) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "MenuScenes.h"
+#include "GameScenes.h"
 #include "app/GameSettings.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/World.h"
@@ -37,11 +37,6 @@ bool contentBuilt() {
          std::filesystem::exists(kAssets / "Sounds" / "captions.json");
 }
 
-std::size_t plays(const std::string& clip) {
-  const auto trace = Audio::Trace();
-  return static_cast<std::size_t>(std::count_if(trace.begin(), trace.end(), [&](const auto& r) { return r.clip == clip; }));
-}
-
 bool isColour(const SceneObject* o) { return o->Name().find("color") != std::string::npos; }
 std::uint32_t lookOf(SceneObject* o) {
   auto* looks = o->Get<ObjectSequence>();
@@ -49,21 +44,12 @@ std::uint32_t lookOf(SceneObject* o) {
 }
 bool contains(const std::vector<int>& v, int x) { return std::find(v.begin(), v.end(), x) != v.end(); }
 
-class FindTheDifferencesScene : public MenuTest, public ::testing::WithParamInterface<unsigned> {
+class FindTheDifferencesScene : public GameTest, public ::testing::WithParamInterface<unsigned> {
  protected:
-  void SetUp() override {
-    if (!contentBuilt()) GTEST_SKIP() << "content not built";
-    MenuTest::SetUp();
-    Paths::OverrideAssets(KIV_ASSETS_DIR);
-    for (const char* s : {"Interface", "Intro", "cap1game5"}) Scenes::Unregister(s);
-    KivUtils::Interface::Navigator::getInstance()->setLoadingScreenTemplate<KivUtils::Interface::LoadingScreen>(
-        ObjectTemplate::Find("LoadingScreen"));
-    Random::Seed(GetParam());
-  }
+  FindTheDifferencesScene() : GameTest("cap1game5", "Differences") { fixedSeed = GetParam(); }
 
   FindTheDifferences* openGame() {
-    if (!h.LoadScene("cap1game5")) return nullptr;
-    h.RunFrames(1);
+    if (!OpenScene()) return nullptr;
     FindTheDifferences* g = World::FindComponent<FindTheDifferences>();
     if (g && !waitForInput(g)) return nullptr;
     return g;
@@ -106,16 +92,16 @@ class FindTheDifferencesScene : public MenuTest, public ::testing::WithParamInte
       EXPECT_LT((wrong->transform.Position() - wrongHome).Length(), 0.001f) << "a shake ends where it began";
 
       const std::size_t bads = h.Log().Count("Bad click!"), goods = h.Log().Count("Good click!");
-      const std::size_t badSounds = plays("bad");
+      const std::size_t badSounds = Plays("bad");
       tap(wrong);
       EXPECT_EQ(h.Log().Count("Bad click!"), bads + 1);
-      EXPECT_EQ(plays("bad"), badSounds + 1);
+      EXPECT_EQ(Plays("bad"), badSounds + 1);
       EXPECT_TRUE(Tweens::IsTweening(wrong->transform)) << "a wrong element shakes";
       EXPECT_NE(World::FindPath("DifferencesBad"), nullptr);
       h.RunSeconds(0.4);
       tap(wrong);
       EXPECT_EQ(h.Log().Count("Bad click!"), bads + 1) << "once until the next find";
-      EXPECT_EQ(plays("bad"), badSounds + 1);
+      EXPECT_EQ(Plays("bad"), badSounds + 1);
       EXPECT_TRUE(g->CanClick());
 
       const int i = g->DifferentIndexes()[d];
@@ -165,12 +151,12 @@ TEST_P(FindTheDifferencesScene, PlayedFromTheMenuToTheEnd) {
 
   EXPECT_EQ(playAll(g), 4);
   ASSERT_FALSE(HasFatalFailure());
-  EXPECT_EQ(plays("good"), 4u);
-  EXPECT_EQ(plays("bad"), 4u);
+  EXPECT_EQ(Plays("good"), 4u);
+  EXPECT_EQ(Plays("bad"), 4u);
   for (int i = 0; i < g->ElementCount(); ++i) EXPECT_FALSE(g->StillDiffers(i)) << "element " << i;
 
   ASSERT_TRUE(h.RunUntil([] { return World::FindPath("DifferencesEnd") != nullptr; }, "the celebration"));
-  EXPECT_EQ(plays("fanfare"), 1u);
+  EXPECT_EQ(Plays("fanfare"), 1u);
   EXPECT_EQ(h.Log().Count("END GAME GOOD!"), 0u) << "the game ends when the celebration is over";
   ASSERT_TRUE(Reach("Outro"));
   EXPECT_EQ(h.Log().Count("END GAME GOOD!"), 1u);
@@ -199,7 +185,7 @@ TEST_P(FindTheDifferencesScene, PlayedAgainFromTheOutroSpeaksItsIntroductionAgai
     ASSERT_TRUE(waitForInput(g));
     Audio::ClearTrace();
     ASSERT_TRUE(h.TapObject("SayAgain/Button"));
-    EXPECT_EQ(plays("c1i5"), 1u) << "game " << game;
+    EXPECT_EQ(Plays("c1i5"), 1u) << "game " << game;
     EXPECT_EQ(playAll(g), 4);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(Reach("Outro"));

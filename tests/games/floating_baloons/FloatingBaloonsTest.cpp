@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "MenuScenes.h"
+#include "GameScenes.h"
 #include "app/GameSettings.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/World.h"
@@ -34,40 +34,18 @@ namespace {
 
 constexpr float kRadius = 1.05f;  // the balloon's collider
 
-std::size_t plays(const std::string& clip) {
-  const auto trace = Audio::Trace();
-  return static_cast<std::size_t>(std::count_if(trace.begin(), trace.end(), [&](const auto& r) { return r.clip == clip; }));
-}
-
 int faceOf(const SceneObject* b) { return static_cast<int>(FloatingBaloons::FacesOf(*b)->CurrentChildIndex()); }
 int colorOrder(const SceneObject* b) {
   return FloatingBaloons::ColorsOf(*b)->CurrentChild()->Get<SpriteRenderer>()->sortingOrder;
 }
 int faceOrder(const SceneObject* b) { return FloatingBaloons::FacesOf(*b)->CurrentChild()->Get<SpriteRenderer>()->sortingOrder; }
 
-class FloatingBaloonsScene : public MenuTest, public ::testing::WithParamInterface<unsigned> {
+class FloatingBaloonsScene : public GameTest, public ::testing::WithParamInterface<unsigned> {
  protected:
-  void SetUp() override {
-    const std::filesystem::path assets(KIV_ASSETS_DIR);
-    if (!std::filesystem::exists(assets / "scenes" / "cap1game6.scene.json") ||
-        !std::filesystem::exists(assets / "Atlases" / "Balloons.atlas.json") ||
-        !std::filesystem::exists(assets / "Sounds" / "captions.json"))
-      GTEST_SKIP() << "content not built";
-    MenuTest::SetUp();
-    Paths::OverrideAssets(KIV_ASSETS_DIR);
-    for (const char* s : {"Interface", "Intro"}) Scenes::Unregister(s);
-    KivUtils::Interface::Navigator::getInstance()->setLoadingScreenTemplate<KivUtils::Interface::LoadingScreen>(
-        ObjectTemplate::Find("LoadingScreen"));
-    Random::Seed(GetParam());
-  }
-  void TearDown() override {
-    MenuTest::TearDown();
-    Paths::ClearOverrides();
-  }
+  FloatingBaloonsScene() : GameTest("cap1game6", "Balloons") { fixedSeed = GetParam(); }
 
   FloatingBaloons* openGame() {
-    if (!h.LoadScene("cap1game6")) return nullptr;
-    h.RunFrames(1);
+    if (!OpenScene()) return nullptr;
     FloatingBaloons* g = World::FindComponent<FloatingBaloons>();
     if (g) h.RunUntil([g] { return g->CanClick(); }, "the first face");
     return g;
@@ -134,11 +112,11 @@ class FloatingBaloonsScene : public MenuTest, public ::testing::WithParamInterfa
 
       SceneObject* wrong = waitFor(g, false);
       ASSERT_NE(wrong, nullptr);
-      const std::size_t bad = h.Log().Count("Bad click!"), pops = plays("pop");
+      const std::size_t bad = h.Log().Count("Bad click!"), pops = Plays("pop");
       Handle<SceneObject> popped(wrong);
       tap(wrong);
       EXPECT_EQ(h.Log().Count("Bad click!"), bad + 1);
-      EXPECT_EQ(plays("pop"), pops + 1);
+      EXPECT_EQ(Plays("pop"), pops + 1);
       h.RunFrames(1);
       EXPECT_FALSE(popped) << "a wrong balloon pops at once";
       EXPECT_EQ(g->BallonsPoped(), 0);
@@ -191,8 +169,8 @@ TEST_P(FloatingBaloonsScene, PlayedFromTheMenuToTheOutroAndAgain) {
     const std::size_t faces = g->askedFace->children.size();
     EXPECT_EQ(facesShown.size(), faces) << "every face once";
     EXPECT_TRUE(g->Ended()) << "the game ends right after the last face's fifth balloon";
-    EXPECT_EQ(plays("good2"), faces - 1) << "no face-completed sound for the last face";
-    EXPECT_EQ(plays("fanfare"), 1u);
+    EXPECT_EQ(Plays("good2"), faces - 1) << "no face-completed sound for the last face";
+    EXPECT_EQ(Plays("fanfare"), 1u);
     ASSERT_NE(World::FindPath("BaloonsEnd"), nullptr);
     // The balloons left stand still under the celebration, and take no taps.
     std::vector<std::pair<Handle<SceneObject>, Vec3>> frozen;
@@ -277,11 +255,11 @@ TEST_P(FloatingBaloonsScene, RightBalloonsCountWhenTheyHaveFlownAwayAndOnlyForTh
     g->BaloonClicked(b, MouseEventType::CLICK);
   }
   h.RunSeconds(0.55);
-  EXPECT_EQ(plays("good2"), 1u);
+  EXPECT_EQ(Plays("good2"), 1u);
   ASSERT_TRUE(h.RunUntil([g] { return g->CanClick(); }, "the next face"));
   EXPECT_EQ(g->FacesAsked(), asked + 1) << "one face change, not two";
   EXPECT_EQ(g->BallonsPoped(), 0);
-  EXPECT_EQ(plays("good2"), 1u);
+  EXPECT_EQ(Plays("good2"), 1u);
 }
 
 // Long play without a single right tap: balloons spawn and rise for minutes, each one drawn over
@@ -317,8 +295,8 @@ TEST_P(FloatingBaloonsScene, MinutesOfPlayKeepTheSceneBoundedAndTheOrderRising) 
   }
   EXPECT_GT(spawned, 120u);
   EXPECT_GT(popped, 10u);
-  EXPECT_EQ(plays("good"), 0u);
-  EXPECT_EQ(plays("pop"), popped) << "balloons that reach the top vanish without a sound";
+  EXPECT_EQ(Plays("good"), 0u);
+  EXPECT_EQ(Plays("pop"), popped) << "balloons that reach the top vanish without a sound";
   // At most one balloon per shortest pause over the longest rise, 13 objects each, and their pops.
   const auto alive = static_cast<std::size_t>(g->moveTimeMax / g->spawnTimeMin) + 1;
   EXPECT_LE(g->Baloons().size(), alive);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "MenuScenes.h"
+#include "GameScenes.h"
 #include "app/GameSettings.h"
 #include "engine/anim/AnimationController.h"
 #include "engine/audio/Audio.h"
@@ -25,33 +25,12 @@ using namespace Engine;
 namespace KivTest {
 namespace {
 
-bool contentBuilt() {
-  const std::filesystem::path assets(KIV_ASSETS_DIR);
-  return std::filesystem::exists(assets / "scenes" / "cap1game3.scene.json") &&
-         std::filesystem::exists(assets / "Atlases" / "Monkeys.atlas.json") &&
-         std::filesystem::exists(assets / "Sounds" / "captions.json");
-}
-
-std::size_t plays(const std::string& clip) {
-  const auto trace = Audio::Trace();
-  return static_cast<std::size_t>(std::count_if(trace.begin(), trace.end(), [&](const auto& r) { return r.clip == clip; }));
-}
-
-class MonkeyScene : public MenuTest, public ::testing::WithParamInterface<unsigned> {
+class MonkeyScene : public GameTest, public ::testing::WithParamInterface<unsigned> {
  protected:
-  void SetUp() override {
-    if (!contentBuilt()) GTEST_SKIP() << "content not built";
-    MenuTest::SetUp();
-    Paths::OverrideAssets(KIV_ASSETS_DIR);
-    for (const char* s : {"Interface", "Intro", "cap1game3"}) Scenes::Unregister(s);
-    KivUtils::Interface::Navigator::getInstance()->setLoadingScreenTemplate<KivUtils::Interface::LoadingScreen>(
-        ObjectTemplate::Find("LoadingScreen"));
-    Random::Seed(GetParam());
-  }
+  MonkeyScene() : GameTest("cap1game3", "Monkeys") { fixedSeed = GetParam(); }
 
   MonkeyCatchBanana* openGame() {
-    if (!h.LoadScene("cap1game3")) return nullptr;
-    h.RunFrames(1);
+    if (!OpenScene()) return nullptr;
     MonkeyCatchBanana* g = World::FindComponent<MonkeyCatchBanana>();
     if (g && !waitForInput(g, "the first round")) return nullptr;
     return g;
@@ -138,11 +117,11 @@ class MonkeyScene : public MenuTest, public ::testing::WithParamInterface<unsign
     ASSERT_TRUE(g->OnlyGoodBananasAreDown());
 
     const int round = g->Round();
-    const std::size_t monkeySounds = plays("monkey");
+    const std::size_t monkeySounds = Plays("monkey");
     tap(g->scrissor.Get());
     EXPECT_FALSE(g->CanClick());
     EXPECT_EQ(g->scrissorAnimator->CurrentStateName(), "cut");
-    ASSERT_TRUE(h.RunUntil([] { return plays("scissors") > 0; }, "the cutting sound"));
+    ASSERT_TRUE(h.RunUntil([] { return Plays("scissors") > 0; }, "the cutting sound"));
     auto* cutting = [] {
       for (const auto& s : KivUtils::Sound::SoundManager::getInstance()->PersistentAudibles())
         if (s->Name() == "scissors") return s.get();
@@ -155,7 +134,7 @@ class MonkeyScene : public MenuTest, public ::testing::WithParamInterface<unsign
       if (bunchAt(g, i)) tap(banana(g, i));
     for (int i = 0; i < g->Places(); ++i) EXPECT_EQ(lowered(g, i), monkeyAt(g, i));
     ASSERT_TRUE(h.RunUntil([&] { return g->Round() > round; }, "the bananas caught"));
-    EXPECT_EQ(plays("monkey"), monkeySounds + static_cast<std::size_t>(g->NumberOfMonkey()));
+    EXPECT_EQ(Plays("monkey"), monkeySounds + static_cast<std::size_t>(g->NumberOfMonkey()));
     EXPECT_FALSE(g->CanPlayIdleAnimations());
     for (int i = 0; i < g->Places(); ++i) {
       if (!monkeyAt(g, i)) continue;
@@ -187,11 +166,11 @@ TEST_P(MonkeyScene, PlayedFromTheMenuToTheEnd) {
   Audio::ClearTrace();
   playGame(g);
   ASSERT_FALSE(HasFatalFailure());
-  EXPECT_EQ(plays("good"), 5u);
-  EXPECT_EQ(plays("bad"), 5u);
-  EXPECT_EQ(plays("monkey"), 1u + 1 + 2 + 3 + 4);
+  EXPECT_EQ(Plays("good"), 5u);
+  EXPECT_EQ(Plays("bad"), 5u);
+  EXPECT_EQ(Plays("monkey"), 1u + 1 + 2 + 3 + 4);
   ASSERT_TRUE(h.RunUntil([] { return World::FindPath("MonkeyEnd") != nullptr; }, "the celebration"));
-  EXPECT_EQ(plays("fanfare"), 1u);
+  EXPECT_EQ(Plays("fanfare"), 1u);
   EXPECT_EQ(h.Log().Count("END GAME GOOD!"), 0u);
   ASSERT_TRUE(Reach("Outro"));
   EXPECT_EQ(h.Log().Count("END GAME GOOD!"), 1u);

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "MenuScenes.h"
+#include "GameScenes.h"
 #include "app/GameSettings.h"
 #include "engine/anim/AnimationController.h"
 #include "engine/audio/Audio.h"
@@ -37,31 +37,9 @@ using Monster = MonsterEatsColoredShapes;
 namespace KivTest {
 namespace {
 
-std::size_t plays(const std::string& clip) {
-  const auto trace = Audio::Trace();
-  return static_cast<std::size_t>(std::count_if(trace.begin(), trace.end(), [&](const auto& r) { return r.clip == clip; }));
-}
-
-class MonsterScene : public MenuTest, public ::testing::WithParamInterface<unsigned> {
+class MonsterScene : public GameTest, public ::testing::WithParamInterface<unsigned> {
  protected:
-  void SetUp() override {
-    const std::filesystem::path assets(KIV_ASSETS_DIR);
-    if (!std::filesystem::exists(assets / "scenes" / "cap1game9.scene.json") ||
-        !std::filesystem::exists(assets / "Atlases" / "Monster.atlas.json") ||
-        !std::filesystem::exists(assets / "Sounds" / "captions.json"))
-      GTEST_SKIP() << "content not built";
-    MenuTest::SetUp();
-    Paths::OverrideAssets(KIV_ASSETS_DIR);
-    for (const char* s : {"Interface", "Intro"}) Scenes::Unregister(s);
-    KivUtils::Interface::Navigator::getInstance()->setLoadingScreenTemplate<KivUtils::Interface::LoadingScreen>(
-        ObjectTemplate::Find("LoadingScreen"));
-    Random::Seed(GetParam());
-  }
-  void TearDown() override {
-    Scenes::Unregister("cap1game9");
-    MenuTest::TearDown();
-    Paths::ClearOverrides();
-  }
+  MonsterScene() : GameTest("cap1game9", "Monster") { fixedSeed = GetParam(); }
 
   // The game scene, with the numbers of shapes to eat changed when asked.
   Monster* openGame(int colored = -1, int grey = -1) {
@@ -122,11 +100,11 @@ class MonsterScene : public MenuTest, public ::testing::WithParamInterface<unsig
     const int toEat = g->coloredFormsToAsk + g->greyFormsToAsk;
     ObjectSequence* wrong = waitFor(g, false);
     ASSERT_NE(wrong, nullptr);
-    const std::size_t bad = h.Log().Count("Bad click!"), bads = plays("bad");
+    const std::size_t bad = h.Log().Count("Bad click!"), bads = Plays("bad");
     Handle<ObjectSequence> gone(wrong);
     tap(wrong);
     EXPECT_EQ(h.Log().Count("Bad click!"), bad + 1);
-    EXPECT_EQ(plays("bad"), bads + 1);
+    EXPECT_EQ(Plays("bad"), bads + 1);
     h.RunFrames(1);
     EXPECT_FALSE(gone) << "a wrong shape goes at once";
     EXPECT_EQ(g->FormsClicked(), 0);
@@ -141,7 +119,7 @@ class MonsterScene : public MenuTest, public ::testing::WithParamInterface<unsig
                                                           [&](const auto& f) { return f.Get() == right; }))
           << "shape " << n;
       const std::size_t good = h.Log().Count("Good click!"), taps = good + h.Log().Count("Bad click!");
-      const std::size_t chews = plays("eat");
+      const std::size_t chews = Plays("eat");
       tap(right);
       EXPECT_EQ(h.Log().Count("Good click!"), good + 1);
       EXPECT_FALSE(g->CanClick()) << "input rests while the shape flies";
@@ -149,7 +127,7 @@ class MonsterScene : public MenuTest, public ::testing::WithParamInterface<unsig
         if (other != right) other->Object().Get<KivUtils::Events::SequenceMouseEvent>()->dispatchMouse(MouseEventType::CLICK);
       EXPECT_EQ(h.Log().Count("Good click!") + h.Log().Count("Bad click!"), taps + 1) << "taps during a flight do nothing";
       ASSERT_TRUE(h.RunUntil([&] { return g->FormsClicked() == n + 1; }, "the shape to be eaten"));
-      EXPECT_EQ(plays("eat"), chews + 1);
+      EXPECT_EQ(Plays("eat"), chews + 1);
       EXPECT_EQ(g->monsterAnimators[static_cast<std::size_t>(g->CurrentMonsterIndex())]->CurrentStateName(), "eat");
       EXPECT_FLOAT_EQ(gauge(g), static_cast<float>(n + 1) / static_cast<float>(toEat));
       if (n + 1 == g->coloredFormsToAsk) {
@@ -204,7 +182,7 @@ TEST_P(MonsterScene, PlayedFromTheMenuToTheOutroAndAgain) {
     }
     EXPECT_EQ(fed.size(), static_cast<std::size_t>(kinds)) << "every monster once";
     ASSERT_TRUE(h.RunUntil([] { return World::FindPath("MonsterEnd") != nullptr; }, "the celebration"));
-    EXPECT_EQ(plays("fanfare"), 1u);
+    EXPECT_EQ(Plays("fanfare"), 1u);
     EXPECT_EQ(h.Log().Count("END GAME GOOD!"), ends) << "the game waits for the celebration";
     ASSERT_TRUE(Reach("Outro"));
     EXPECT_EQ(h.Log().Count("END GAME GOOD!"), ends + 1);

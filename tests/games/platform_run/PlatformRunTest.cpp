@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "MenuScenes.h"
+#include "GameScenes.h"
 #include "app/GameSettings.h"
 #include "engine/anim/AnimationController.h"
 #include "engine/audio/Audio.h"
@@ -30,35 +30,15 @@ using namespace Engine;
 namespace KivTest {
 namespace {
 
-bool contentBuilt() {
-  const std::filesystem::path assets(KIV_ASSETS_DIR);
-  return std::filesystem::exists(assets / "scenes" / "cap1game16.scene.json") &&
-         std::filesystem::exists(assets / "Atlases" / "Run.atlas.json") &&
-         std::filesystem::exists(assets / "Sounds" / "captions.json");
-}
-
-std::size_t plays(const std::string& clip) {
-  const auto trace = Audio::Trace();
-  return static_cast<std::size_t>(std::count_if(trace.begin(), trace.end(), [&](const auto& r) { return r.clip == clip; }));
-}
-
 SceneObject* course(const std::string& path) { return World::FindPath("Course/" + path); }
 float xOf(SceneObject* o) { return o->transform.Position().x; }
 float yOf(SceneObject* o) { return o->transform.Position().y; }
 
 // The content's game scene with the real loading screen; runs with the seed given. The helpers
 // play the course as a child would: hold to run, let go to wait for a bee, a plank or the lift.
-class PlatformRunScene : public MenuTest, public ::testing::WithParamInterface<unsigned> {
+class PlatformRunScene : public GameTest, public ::testing::WithParamInterface<unsigned> {
  protected:
-  void SetUp() override {
-    if (!contentBuilt()) GTEST_SKIP() << "content not built";
-    MenuTest::SetUp();
-    Paths::OverrideAssets(KIV_ASSETS_DIR);
-    for (const char* s : {"Interface", "Intro", "cap1game16"}) Scenes::Unregister(s);
-    KivUtils::Interface::Navigator::getInstance()->setLoadingScreenTemplate<KivUtils::Interface::LoadingScreen>(
-        ObjectTemplate::Find("LoadingScreen"));
-    Random::Seed(GetParam());
-  }
+  PlatformRunScene() : GameTest("cap1game16", "Run") { fixedSeed = GetParam(); }
 
   PlatformRunGame* openGame() {
     if (!h.LoadScene("cap1game16")) return nullptr;
@@ -167,7 +147,7 @@ class PlatformRunScene : public MenuTest, public ::testing::WithParamInterface<u
     EXPECT_EQ(g->Deaths(), 1);
     EXPECT_FALSE(human()->ActiveSelf());
     EXPECT_TRUE(ghost->ActiveSelf());
-    EXPECT_EQ(plays("boing"), 1u);
+    EXPECT_EQ(Plays("boing"), 1u);
     EXPECT_NE(World::FindPath("RunBad"), nullptr);
     ASSERT_TRUE(runUntil([&] { return g->CanClick(); }, "the runner back"));
     EXPECT_NEAR(yOf(ghost), 1.6f, 0.01f) << "a fall sends the ghost up to 1.6";
@@ -214,7 +194,7 @@ TEST_P(PlatformRunScene, PlayedFromTheMenuToTheCar) {
   EXPECT_LE(maxCameraStep, 0.35f) << "the camera glides, even back to a checkpoint";
   EXPECT_EQ(framesOffScreen, 0) << "the runner stays in view";
   EXPECT_GE(minSkyY, 0) << "the sky never sinks below the view, not even in a fall";
-  EXPECT_EQ(plays("fanfare"), 1u);
+  EXPECT_EQ(Plays("fanfare"), 1u);
   ASSERT_TRUE(h.RunUntil([] { return World::FindPath("RunEnd") != nullptr; }, "the celebration"));
   const Vec3 fx = World::FindPath("RunEnd")->transform.Position();
   const Vec3 cam = Camera::Main()->transform().Position();

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "MenuScenes.h"
+#include "GameScenes.h"
 #include "app/GameSettings.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/World.h"
@@ -27,19 +27,6 @@ using namespace Engine;
 namespace KivTest {
 namespace {
 
-bool contentBuilt() {
-  const std::filesystem::path assets(KIV_ASSETS_DIR);
-  return std::filesystem::exists(assets / "scenes" / "cap1game14.scene.json") &&
-         std::filesystem::exists(assets / "scenes" / "cap1game15.scene.json") &&
-         std::filesystem::exists(assets / "Atlases" / "Carousel.atlas.json") &&
-         std::filesystem::exists(assets / "Sounds" / "captions.json");
-}
-
-std::size_t plays(const std::string& clip) {
-  const auto trace = Audio::Trace();
-  return static_cast<std::size_t>(std::count_if(trace.begin(), trace.end(), [&](const auto& r) { return r.clip == clip; }));
-}
-
 struct Variant {
   const char* scene;
   const char* intro;
@@ -47,17 +34,9 @@ struct Variant {
 const Variant kVariants[] = {{"cap1game14", "c1i14"}, {"cap1game15", "c1i15"}};
 
 // Either variant's scene, with the real loading screen, run with the seed given.
-class CarouselScene : public MenuTest, public ::testing::WithParamInterface<std::tuple<Variant, unsigned>> {
+class CarouselScene : public GameTest, public ::testing::WithParamInterface<std::tuple<Variant, unsigned>> {
  protected:
-  void SetUp() override {
-    if (!contentBuilt()) GTEST_SKIP() << "content not built";
-    MenuTest::SetUp();
-    Paths::OverrideAssets(KIV_ASSETS_DIR);
-    for (const char* s : {"Interface", "Intro", scene()}) Scenes::Unregister(s);
-    KivUtils::Interface::Navigator::getInstance()->setLoadingScreenTemplate<KivUtils::Interface::LoadingScreen>(
-        ObjectTemplate::Find("LoadingScreen"));
-    Random::Seed(std::get<1>(GetParam()));
-  }
+  CarouselScene() : GameTest(std::get<0>(GetParam()).scene, "Carousel") { fixedSeed = std::get<1>(GetParam()); }
   static const char* scene() { return std::get<0>(GetParam()).scene; }
   static bool firstVariant() { return std::string(scene()) == "cap1game14"; }
 
@@ -67,8 +46,7 @@ class CarouselScene : public MenuTest, public ::testing::WithParamInterface<std:
   }
   // Opens the game scene directly and waits for its first carousel to turn.
   RotatingAroundNumberBase* openGame() {
-    if (!h.LoadScene(scene())) return nullptr;
-    h.RunFrames(1);
+    if (!OpenScene()) return nullptr;
     RotatingAroundNumberBase* g = game();
     if (g && !waitForCarousel(g)) return nullptr;
     return g;
@@ -100,10 +78,10 @@ class CarouselScene : public MenuTest, public ::testing::WithParamInterface<std:
     const int wrong = wrongVisibleGroup(g);
     ASSERT_GE(wrong, 0);
     const std::size_t bads = h.Log().Count("Bad click!");
-    const std::size_t pops = plays("pop");
+    const std::size_t pops = Plays("pop");
     tap(group(g, wrong));
     EXPECT_EQ(h.Log().Count("Bad click!"), bads + 1);
-    EXPECT_EQ(plays("pop"), pops + 1);
+    EXPECT_EQ(Plays("pop"), pops + 1);
     EXPECT_EQ(group(g, wrong)->transform.LocalScale().x, 0) << "a wrong group pops at once";
     EXPECT_TRUE(g->CanClick());
     tap(group(g, wrong));  // nothing is left there to tap
@@ -114,10 +92,10 @@ class CarouselScene : public MenuTest, public ::testing::WithParamInterface<std:
     const Vec3 laidOut = g->OriginalPositions()[static_cast<std::size_t>(right[0])];
     ASSERT_TRUE(h.RunUntil([&] { return (r->transform.Position() - laidOut).Length() > 0.6f; }, "the carousel turning"));
     const int rightBefore = g->RightAnswers();
-    const std::size_t goods = plays("good");
+    const std::size_t goods = Plays("good");
     tap(r);
     EXPECT_EQ(g->RightAnswers(), rightBefore + 1);
-    EXPECT_EQ(plays("good"), goods + 1);
+    EXPECT_EQ(Plays("good"), goods + 1);
     EXPECT_FALSE(g->CanClick());
     // Taps during the flight change nothing.
     for (int k = 0; k < groups(g); ++k) tap(group(g, k));
@@ -161,10 +139,10 @@ TEST_P(CarouselScene, PlayedFromTheMenuToTheEnd) {
   Audio::ClearTrace();
   playGame(g);
   ASSERT_FALSE(HasFatalFailure());
-  EXPECT_EQ(plays("good"), 5u);
-  EXPECT_EQ(plays("pop"), 5u);
+  EXPECT_EQ(Plays("good"), 5u);
+  EXPECT_EQ(Plays("pop"), 5u);
   ASSERT_TRUE(h.RunUntil([] { return World::FindPath("CarouselEnd") != nullptr; }, "the celebration"));
-  EXPECT_EQ(plays("fanfare"), 1u);
+  EXPECT_EQ(Plays("fanfare"), 1u);
   for (int k = 0; k < groups(g); ++k) EXPECT_FALSE(g->elementRotationControllers[static_cast<std::size_t>(k)]->IsRotating());
   h.RunSeconds(0.5);
   EXPECT_NEAR(g->fill->transform.LocalScale().y, 5.0f / 6.0f, 1e-4f) << "the gauge has risen by a sixth per right group";
@@ -290,13 +268,9 @@ INSTANTIATE_TEST_SUITE_P(Variants, CarouselScene,
                          });
 
 // The scene's number and gauge step as set, and what happens to numbers the groups cannot hold.
-class CarouselSettings : public MenuTest {
+class CarouselSettings : public GameTest {
  protected:
-  void SetUp() override {
-    if (!contentBuilt()) GTEST_SKIP() << "content not built";
-    MenuTest::SetUp();
-    Paths::OverrideAssets(KIV_ASSETS_DIR);
-  }
+  CarouselSettings() : GameTest("cap1game14", "Carousel") {}
 };
 
 TEST_F(CarouselSettings, NumbersTheGroupsCannotHoldAreRefusedWithAnError) {

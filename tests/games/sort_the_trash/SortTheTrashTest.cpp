@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "MenuScenes.h"
+#include "GameScenes.h"
 #include "app/GameSettings.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/World.h"
@@ -23,42 +23,21 @@ using namespace Engine;
 namespace KivTest {
 namespace {
 
-bool contentBuilt() {
-  const std::filesystem::path assets(KIV_ASSETS_DIR);
-  return std::filesystem::exists(assets / "scenes" / "cap1game12.scene.json") &&
-         std::filesystem::exists(assets / "Atlases" / "Trash.atlas.json") &&
-         std::filesystem::exists(assets / "Sounds" / "captions.json");
-}
-
-std::size_t plays(const std::string& clip) {
-  const auto trace = Audio::Trace();
-  return static_cast<std::size_t>(std::count_if(trace.begin(), trace.end(), [&](const auto& r) { return r.clip == clip; }));
-}
-
-class TrashScene : public MenuTest, public ::testing::WithParamInterface<unsigned> {
+class TrashScene : public GameTest, public ::testing::WithParamInterface<unsigned> {
  protected:
-  void SetUp() override {
-    if (!contentBuilt()) GTEST_SKIP() << "content not built";
-    MenuTest::SetUp();
-    Paths::OverrideAssets(KIV_ASSETS_DIR);
-    for (const char* s : {"Interface", "Intro", "cap1game12"}) Scenes::Unregister(s);
-    KivUtils::Interface::Navigator::getInstance()->setLoadingScreenTemplate<KivUtils::Interface::LoadingScreen>(
-        ObjectTemplate::Find("LoadingScreen"));
-    Random::Seed(GetParam());
-  }
+  TrashScene() : GameTest("cap1game12", "Trash") { fixedSeed = GetParam(); }
   SortTheTrash* openGame() {
-    if (!h.LoadScene("cap1game12")) return nullptr;
-    h.RunFrames(1);
+    if (!OpenScene()) return nullptr;
     return World::FindComponent<SortTheTrash>();
   }
   void tapWheel(SortTheTrash* g) { h.Tap(Camera::Main()->WorldToScreen(g->rotateWheel->transform.Position()).xy()); }
   // One turn of the wheel, answered when it stands still.
   void turn(SortTheTrash* g) {
     const int before = g->RotateWheelIndex();
-    const std::size_t clicks = plays("wheel");
+    const std::size_t clicks = Plays("wheel");
     tapWheel(g);
     ASSERT_EQ(g->RotateWheelIndex(), (before + 1) % static_cast<int>(g->rotateWheelAngles.size()));
-    EXPECT_EQ(plays("wheel"), clicks + 1);
+    EXPECT_EQ(Plays("wheel"), clicks + 1);
     tapWheel(g);  // while it turns: nothing
     EXPECT_EQ(g->RotateWheelIndex(), (before + 1) % static_cast<int>(g->rotateWheelAngles.size()));
     ASSERT_TRUE(h.RunUntil([g] { return g->CanClick() || !g->Rising(); }, "the wheel turning"));
@@ -137,10 +116,10 @@ TEST_P(TrashScene, PlayedFromTheMenuToTheEnd) {
   playGame(g);
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_EQ(h.Log().Count("Good click!"), 10u);
-  EXPECT_EQ(plays("good"), 10u);
-  EXPECT_EQ(plays("pop"), 3u);
+  EXPECT_EQ(Plays("good"), 10u);
+  EXPECT_EQ(Plays("pop"), 3u);
   ASSERT_TRUE(h.RunUntil([] { return World::FindPath("TrashEnd") != nullptr; }, "the celebration"));
-  EXPECT_EQ(plays("fanfare"), 1u);
+  EXPECT_EQ(Plays("fanfare"), 1u);
   EXPECT_EQ(g->Asked(), 10);
   EXPECT_EQ(h.Log().Count("END GAME GOOD!"), 0u);
   ASSERT_TRUE(Reach("Outro"));

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "MenuScenes.h"
+#include "GameScenes.h"
 #include "app/GameSettings.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/World.h"
@@ -32,34 +32,12 @@ using Game = VegetableNinja;
 namespace KivTest {
 namespace {
 
-std::size_t plays(const std::string& clip) {
-  const auto trace = Audio::Trace();
-  return static_cast<std::size_t>(std::count_if(trace.begin(), trace.end(), [&](const auto& r) { return r.clip == clip; }));
-}
-
-class VegetableScene : public MenuTest, public ::testing::WithParamInterface<unsigned> {
+class VegetableScene : public GameTest, public ::testing::WithParamInterface<unsigned> {
  protected:
-  void SetUp() override {
-    const std::filesystem::path assets(KIV_ASSETS_DIR);
-    if (!std::filesystem::exists(assets / "scenes" / "cap1game11.scene.json") ||
-        !std::filesystem::exists(assets / "Atlases" / "Salad.atlas.json") ||
-        !std::filesystem::exists(assets / "Sounds" / "captions.json"))
-      GTEST_SKIP() << "content not built";
-    MenuTest::SetUp();
-    Paths::OverrideAssets(KIV_ASSETS_DIR);
-    for (const char* s : {"Interface", "Intro"}) Scenes::Unregister(s);
-    KivUtils::Interface::Navigator::getInstance()->setLoadingScreenTemplate<KivUtils::Interface::LoadingScreen>(
-        ObjectTemplate::Find("LoadingScreen"));
-    Random::Seed(GetParam());
-  }
-  void TearDown() override {
-    MenuTest::TearDown();
-    Paths::ClearOverrides();
-  }
+  VegetableScene() : GameTest("cap1game11", "Salad") { fixedSeed = GetParam(); }
 
   Game* openGame() {
-    if (!h.LoadScene("cap1game11")) return nullptr;
-    h.RunFrames(1);
+    if (!OpenScene()) return nullptr;
     return World::FindComponent<Game>();
   }
   static Vec2 screenOf(Vec3 world) { return Camera::Main()->WorldToScreen(world).xy(); }
@@ -147,7 +125,7 @@ TEST_P(VegetableScene, PlayedFromTheMenuToTheOutroAndAgain) {
     EXPECT_TRUE(g->Ended());
     EXPECT_FALSE(g->CanClick());
     const int thrown = g->Thrown();
-    EXPECT_EQ(plays("fanfare"), 1u);
+    EXPECT_EQ(Plays("fanfare"), 1u);
     ASSERT_NE(World::FindPath("SaladEnd"), nullptr);
     h.RunFrames(1);
     EXPECT_GE(World::FindComponents<VegetableNinja::ObjectSequence>().size(), 20u) << "the celebration throw";
@@ -221,7 +199,7 @@ TEST_P(VegetableScene, VegetablesStillFlyingWhenTheBowlIsFullEndTheGameOnce) {
   EXPECT_EQ(h.Log().Count("Good click!"), 2u);
   ASSERT_TRUE(Reach("Outro"));
   EXPECT_EQ(h.Log().Count("END GAME GOOD!"), 1u);
-  EXPECT_EQ(plays("fanfare"), 1u);
+  EXPECT_EQ(Plays("fanfare"), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, VegetableScene, ::testing::Values(7u, 20240611u));

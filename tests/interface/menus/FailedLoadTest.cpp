@@ -84,6 +84,7 @@ struct OnTheWay {
   const char* message;
   bool menuAfter;
 };
+void PrintTo(const OnTheWay& c, std::ostream* os) { *os << c.broken; }
 
 class FailedLoadOnTheWay : public FailedLoad, public ::testing::WithParamInterface<OnTheWay> {};
 

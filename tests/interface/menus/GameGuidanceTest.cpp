@@ -24,7 +24,7 @@ struct GameRow {
 };
 // Every game of the chapter.
 const GameRow kGames[] = {{"cap1game1", "Food"},    {"cap1game2", "Homes"},       {"cap1game3", "Monkeys"},
-                          {"cap1game4", "FindAnimals"}, {"cap1game6", "Balloons"}, {"cap1game7", "Bouquet"},
+                          {"cap1game4", "FindAnimals"}, {"cap1game5", "Differences"}, {"cap1game6", "Balloons"}, {"cap1game7", "Bouquet"},
                           {"cap1game8", "Jobs"},
                           {"cap1game9", "Monster"}, {"cap1game10", "Eggs"},       {"cap1game11", "Salad"},
                           {"cap1game12", "Trash"},  {"cap1game13", "Garden"},     {"cap1game14", "Carousel"},
@@ -35,7 +35,7 @@ class EveryGame : public GameTest, public ::testing::WithParamInterface<GameRow>
   EveryGame() {
     gameScene = GetParam().scene;
     gameAtlas = GetParam().atlas;
-    seed = 3;
+    fixedSeed = 3;
   }
   // The line the game asks with now: the thing it names where it names one, else its introduction.
   std::string askedLine() const {

@@ -32,8 +32,8 @@ void GameTest::SetUp() {
   for (const std::string& s : {std::string("Interface"), std::string("Intro"), gameScene}) Scenes::Unregister(s);
   KivUtils::Interface::Navigator::getInstance()->setLoadingScreenTemplate<KivUtils::Interface::LoadingScreen>(
       ObjectTemplate::Find("LoadingScreen"));
-  if (seed) Random::Seed(*seed);
-  sceneOrder = Scenes::SceneLoaded().Subscribe([this](const std::string& s) { scenes.push_back(s); });
+  if (fixedSeed) Random::Seed(*fixedSeed);
+  sceneOrder = Scenes::SceneLoaded().Subscribe([this](const std::string& s) { loadedScenes.push_back(s); });
 }
 
 void GameTest::TearDown() {

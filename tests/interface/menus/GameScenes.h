@@ -27,8 +27,8 @@ class GameTest : public MenuTest {
 
   std::string gameScene;
   std::string gameAtlas;  // "Food" for Atlases/Food.atlas.json
-  std::optional<unsigned> seed;
-  std::vector<std::string> scenes;  // every scene loaded since SetUp, in order
+  std::optional<unsigned> fixedSeed;
+  std::vector<std::string> loadedScenes;  // every scene loaded since SetUp, in order
 
  private:
   Engine::SubscriptionId sceneOrder{};
