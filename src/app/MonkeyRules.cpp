@@ -16,6 +16,8 @@
 #include "common/StringUtils.h"
 #include "events/MouseEventProccessor.h"
 #include "events/MouseEventSystem.h"
+#include "interface/InterfaceCanvasElement.h"
+#include "interface/MessageBox.h"
 #include "interface/ParentGate.h"
 #include "interface/video/FullscreenPlayer.h"
 
@@ -33,6 +35,8 @@ bool leaves(const Engine::SceneObject& o) {
   const std::string n = KivUtils::Common::StringUtils::ToLower(o.Name());
   return n == "close" || n == "back" || n == "home" || n == "exit";
 }
+
+bool answersGate = false;
 
 void targets(std::vector<Monkey::Target>& out) {
   static std::string scene;
@@ -54,6 +58,17 @@ void targets(std::vector<Monkey::Target>& out) {
     }
     return leaves(c.object) ? wayOut : 1.0f;
   });
+  // A parent answers the grown-ups' question (a wrong digit now and then, from the taps around).
+  if (auto* gate = Engine::World::FindComponent<KivUtils::Interface::ParentGate>(); answersGate && gate && gate->IsShown()) {
+    const std::string answer = std::to_string(gate->ExpectedAnswer());
+    const std::size_t typed = gate->Typed().size();
+    const std::size_t digit = typed < answer.size() ? static_cast<std::size_t>(answer[typed] - '0') : gate->digitButtons.size();
+    Engine::UiButton* b = digit < gate->digitButtons.size() ? gate->digitButtons[digit].Get() : nullptr;
+    if (Engine::Canvas* canvas = b ? Engine::Canvas::Of(b->Object()) : nullptr) {
+      const Engine::Rect r = canvas->ElementScreenRect(b->Object());
+      out.push_back({{r.x + r.width / 2, r.y + r.height / 2}, 30});
+    }
+  }
   Engine::Camera* cam = Engine::Camera::Main();
   // A film is watched for a few seconds, then tapped through.
   if ((scene == "VideoPlayer" || scene == "AndroidVideoPlayer") && Engine::Clock::Time() - since > 4) {
@@ -80,16 +95,32 @@ bool overGateAnswer(Engine::Vec2 p) {
 
 }  // namespace
 
+void MonkeyPanels(std::vector<std::string>& out) {
+  using namespace KivUtils::Interface;
+  std::vector<std::string> boxes, gates;
+  for (InterfaceCanvasElement* e : Engine::World::FindComponents<InterfaceCanvasElement>()) {
+    if (dynamic_cast<ParentGate*>(e)) gates.push_back(e->Object().Name());
+    else if (dynamic_cast<MessageBox*>(e)) boxes.push_back(e->Object().Name());
+    else out.push_back(e->Object().Name());
+  }
+  out.insert(out.end(), boxes.begin(), boxes.end());
+  out.insert(out.end(), gates.begin(), gates.end());
+}
+
 void InstallMonkeyRules(bool mayAnswerGate) {
   Monkey::SetTargets(targets);
   // Played offline: the start-up connectivity probes fail, as they do on any device without a network.
   Monkey::SetExpectedErrors([](const std::string& text) { return text.rfind("Test for ", 0) == 0; });
-  if (!mayAnswerGate) Monkey::SetRefuse(overGateAnswer);
+  answersGate = mayAnswerGate;
+  Monkey::SetRefuse(mayAnswerGate ? Monkey::Refuse() : Monkey::Refuse(overGateAnswer));
+  Monkey::SetPanels(MonkeyPanels);
   Engine::Platform::SetURLOpener([](const std::string& url) {
     Engine::Log::Info("The random player would open " + url);
     return true;
   });
+  // Past the gate it may close the app: the run goes on, as the child would start it again.
+  Engine::Platform::SetQuitter([] { Engine::Log::Info("The random player would close the app"); });
   std::vector<std::string> games;
-  for (int g = 1; g <= 16; ++g) games.push_back("cap1game" + std::to_string(g));
+  for (int g = 1; g <= 99; ++g) games.push_back("cap1game" + std::to_string(g));
   Monkey::SetFinishScene("Outro", games);
 }

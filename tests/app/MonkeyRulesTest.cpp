@@ -48,7 +48,9 @@ TEST(MonkeyRules, AimAtWhatATapThereReachesAndRarelyAtTheWayOut) {
   Monkey::SetTargets(nullptr);
   Monkey::SetRefuse(nullptr);
   Monkey::SetExpectedErrors(nullptr);
+  Monkey::SetPanels(nullptr);
   Platform::SetURLOpener(nullptr);
+  Platform::SetQuitter(nullptr);
   Scenes::Unregister("MonkeyTargets");
 
   // Canvas units are 2/3 px: the buttons sit 200 units (133 px) above and below the centre.

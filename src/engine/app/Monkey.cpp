@@ -57,6 +57,7 @@ struct State {
   Monkey::TargetSource targets;
   Monkey::Refuse refuse;
   Monkey::Expected expected;
+  Monkey::Panels panels;
   std::string finishScene;
   std::vector<std::string> games;
   bool running = false, done = false;
@@ -66,6 +67,9 @@ struct State {
   std::deque<std::string> lastInputs;
   double start = 0, lastStep = 0;
   std::map<std::string, SceneStats> scenes;
+  std::map<std::string, SceneStats> panelStats;  // by "scene / panel"
+  std::vector<std::string> openPanels;            // this frame's, the topmost last
+  double panelsAt = 0;
   std::string scene;
   double sceneSince = 0;
   double lastAnswer = 0;  // game time of the last tap that something answered
@@ -205,9 +209,12 @@ void plan(double now) {
   }
 }
 
+std::string panelKey(const std::string& panel) { return st().scene + " / " + panel; }
+
 void watchTap(const std::string& scene) {
   State& s = st();
   s.scenes[scene].taps++;
+  if (!s.openPanels.empty()) s.panelStats[panelKey(s.openPanels.back())].taps++;
   s.pending.push_back({Clock::Time() + 0.6, s.logLines.load(), Tweens::Count(), World::ObjectCount(), scene});
 }
 
@@ -243,8 +250,9 @@ void enterScene(const std::string& name) {
   s.sceneSince = now;
   s.lastAnswer = now;
   s.scenes[name].visits++;
-  // A half-done gesture does not carry into the next scene.
+  // A half-done gesture does not carry into the next scene, nor do its panels.
   s.steps.clear();
+  s.openPanels.clear();
   if (s.firstScene.empty() && name != "Startup" && name != "VideoPlayer") s.firstScene = name;
   if (name == s.firstScene) {
     // Memory at the menu may grow while scenes are seen for the first time (their pictures and
@@ -269,6 +277,21 @@ void enterScene(const std::string& name) {
   }
 }
 
+// Panels opened since the last frame count a visit; each open one's time adds up.
+void trackPanels(double now) {
+  State& s = st();
+  if (!s.panels) return;
+  std::vector<std::string> open;
+  s.panels(open);
+  for (const std::string& p : open) {
+    SceneStats& stats = s.panelStats[panelKey(p)];
+    if (std::find(s.openPanels.begin(), s.openPanels.end(), p) == s.openPanels.end()) stats.visits++;
+    else stats.timeIn += now - s.panelsAt;
+  }
+  s.panelsAt = now;
+  s.openPanels = std::move(open);
+}
+
 void step() {
   State& s = st();
   if (!s.running || s.done) return;
@@ -280,6 +303,7 @@ void step() {
   }
   const std::string& active = Scenes::ActiveName();
   if (active != s.scene) enterScene(active);
+  trackPanels(now);
 
   // Taps answered: anything that changed after them.
   for (auto it = s.pending.begin(); it != s.pending.end();) {
@@ -317,6 +341,7 @@ void step() {
 void Monkey::SetTargets(TargetSource source) { st().targets = std::move(source); }
 void Monkey::SetRefuse(Refuse refuse) { st().refuse = std::move(refuse); }
 void Monkey::SetExpectedErrors(Expected expected) { st().expected = std::move(expected); }
+void Monkey::SetPanels(Panels panels) { st().panels = std::move(panels); }
 void Monkey::SetFinishScene(std::string scene, std::vector<std::string> games) {
   st().finishScene = std::move(scene);
   st().games = std::move(games);
@@ -416,6 +441,13 @@ int Monkey::Finish() {
   for (const auto& [name, stats] : s.scenes) {
     std::snprintf(buf, sizeof buf, "  %-22s %5d %7ld %8.0f\n", name.c_str(), stats.visits, stats.taps, stats.timeIn);
     r << buf;
+  }
+  if (!s.panelStats.empty()) {
+    r << "panels opened (openings, taps, seconds):\n";
+    for (const auto& [name, stats] : s.panelStats) {
+      std::snprintf(buf, sizeof buf, "  %-34s %5d %7ld %8.0f\n", name.c_str(), stats.visits, stats.taps, stats.timeIn);
+      r << buf;
+    }
   }
   std::snprintf(buf, sizeof buf, "games finished: %ld\npeak resident memory: %.0f MB\nslowest frame: %.1f ms (%s)\n",
                 s.gamesFinished, s.peakMb, s.slowestMs, s.slowestScene.c_str());

@@ -21,7 +21,7 @@ class UiButton;
 //     log line or scene change followed it);
 //   - resident memory growing from one visit of the first scene to the next, over the run;
 //   - objects piling up: a scene holding far more objects than its own high mark of its first minute.
-// At the end it prints a report: scenes visited and how often, taps per scene, games finished,
+// At the end it prints a report: scenes (and panels) visited and how often, taps per scene, games finished,
 // peak memory, slowest frame; on a finding, also the scene, the seed and the last twenty inputs.
 class Monkey {
  public:
@@ -61,6 +61,10 @@ class Monkey {
   // An error line that is no finding (what a device without a network logs, for one).
   using Expected = std::function<bool(const std::string& text)>;
   static void SetExpectedErrors(Expected expected);
+  // The panels open over the scene now (a settings panel, a grown-ups' question), the topmost
+  // last: the report counts each one's openings, taps and time apart from its scene's.
+  using Panels = std::function<void(std::vector<std::string>&)>;
+  static void SetPanels(Panels panels);
   // A game counts as finished when this scene follows it (the product's closing scene).
   static void SetFinishScene(std::string scene, std::vector<std::string> games);
 
