@@ -134,6 +134,7 @@ void ButterflyWithFlower::FlowerClicked(SceneObject* target, MouseEventType type
   }
   canClick = false;
   Engine::Log::Info("Good click!");
+  RightAnswerGiven();
   PlaySound(_goodFXSoundclip);
   if (goodEffect) {
     if (SceneObject* fx = Engine::Spawn(*goodEffect, flower.Position() + Vec3{0, 2, 0})) fx->transform.SetEulerAngles({});

@@ -189,6 +189,7 @@ void FindTheDifferences::found(SceneObject* target, SceneObject* other, bool lef
   unsubscribe(target, left);
   unsubscribe(other, !left);
   Engine::Log::Info("Good click!");
+  RightAnswerGiven();
 
   if (isColorElement(target) && looksOf(target) && looksOf(other)) {
     looksOf(target)->setCurrentChildIndex(0);

@@ -134,6 +134,7 @@ void FloatingBaloons::rightBaloon(SceneObject* baloon) {
     if (SceneObject* fx = Engine::Spawn(*goodEffect, baloon->transform.Position())) fx->transform.SetEulerAngles({});
   }
   Engine::Log::Info("Good click!");
+  RightAnswerGiven();
   Tweens::PunchScale(baloon->transform, {0.2f, 0.2f, 0}, 0.4f, 6);
   Engine::Handle<FloatingBaloons> self(this);
   Engine::Handle<SceneObject> flying(baloon);

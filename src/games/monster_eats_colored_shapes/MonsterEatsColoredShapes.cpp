@@ -136,6 +136,7 @@ void MonsterEatsColoredShapes::FormClicked(ObjectSequence* target, MouseEventTyp
 void MonsterEatsColoredShapes::rightForm(ObjectSequence* form) {
   canClick = false;
   Engine::Log::Info("Good click!");
+  RightAnswerGiven();
   PlaySound(_goodFXSoundclip);
   Engine::Transform& t = form->transform();
   if (goodEffect) {

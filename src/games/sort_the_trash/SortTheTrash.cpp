@@ -166,6 +166,7 @@ void SortTheTrash::TrashHitPipeTop() {
 
 void SortTheTrash::TrashHitCan() {
   Engine::Log::Info("Good click!");
+  RightAnswerGiven();
   PlaySound(_goodFXSoundclip);
   const Vec3 can = trashCans[static_cast<std::size_t>(arrowIndex)]->transform.Position();
   SceneObject* fx = goodEffect ? Engine::Spawn(*goodEffect, can) : nullptr;

@@ -128,6 +128,7 @@ void VegetableNinja::ElementClicked(ObjectSequence* target, MouseEventType type)
 
 void VegetableNinja::vegetable(ObjectSequence* element) {
   Engine::Log::Info("Good click!");
+  RightAnswerGiven();
   PlaySound(_goodFXSoundclip);
   Engine::Transform& t = element->transform();
   const int kind = KindOf(*element);

@@ -3,9 +3,16 @@
 #include <string>
 
 #include "GameScenes.h"
+#include "app/CustomMainGameScript.h"
+#include "app/MenuVoiceGuide.h"
 #include "app/SayAgainButton.h"
 #include "app/VoiceGuide.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/Resources.h"
+#include "engine/tween/Tween.h"
+#include "interface/navigation/Navigator.h"
 #include "engine/ui/Canvas.h"
 #include "games/decorate_flower_pack/DecorateFlowerPack.h"
 #include "games/discover_jobs/DiscoverJobs.h"
@@ -78,6 +85,149 @@ TEST_P(EveryGame, TheSpeakerButtonSaysWhatTheGameAsksFor) {
 
 INSTANTIATE_TEST_SUITE_P(Games, EveryGame, ::testing::ValuesIn(kGames),
                          [](const auto& row) { return std::string(row.param.scene); });
+
+// A press and release where no game has anything: the child is there, nothing is answered.
+void touchTheCorner(Testing::PlayHarness& h) {
+  Input::InjectButton(0, true, {1278, 2});
+  h.RunFrames(1);
+  Input::InjectButton(0, false, {1278, 2});
+  h.RunFrames(1);
+}
+
+const GameRow kHinted[] = {{"cap1game1", "Food"}, {"cap1game4", "FindAnimals"}, {"cap1game7", "Bouquet"},
+                           {"cap1game8", "Jobs"}};
+class IdleGame : public EveryGame {};
+
+TEST_P(IdleGame, AChildWhoDoesNotTapHearsTheInstructionAndSeesARightAnswerPulse) {
+  ASSERT_TRUE(OpenScene());
+  auto* game = World::FindComponent<CustomMainGameScript>();
+  ASSERT_NE(game, nullptr);
+  ASSERT_TRUE(h.RunUntil([&] { return !game->RightAnswersNow().empty() && !VoiceGuide::Speaking(); }, "a question to answer"));
+  const float after = game->hintAfterSeconds;
+  ASSERT_GT(after, 5.f);
+  touchTheCorner(h);
+  h.RunSeconds(after - 0.5);
+  EXPECT_EQ(game->HintsGiven(), 0) << "too early";
+  h.RunSeconds(1.0);
+  ASSERT_EQ(game->HintsGiven(), 1);
+  ASSERT_EQ(voice().size(), 1u);
+  EXPECT_EQ(voice()[0]->Name(), askedLine());
+  for (SceneObject* right : game->RightAnswersNow()) EXPECT_TRUE(Tweens::IsTweening(right->transform)) << right->Path();
+
+  // The next hint waits twice as long; a tap starts the clock afresh.
+  h.RunSeconds(after + 2);
+  EXPECT_EQ(game->HintsGiven(), 1);
+  touchTheCorner(h);
+  ASSERT_TRUE(h.RunUntil([] { return !VoiceGuide::Speaking(); }, "quiet"));
+  touchTheCorner(h);
+  h.RunSeconds(after + 0.5);
+  EXPECT_EQ(game->HintsGiven(), 2);
+}
+
+TEST_P(IdleGame, NoHintOverALinePlaying) {
+  ASSERT_TRUE(OpenScene());
+  auto* game = World::FindComponent<CustomMainGameScript>();
+  ASSERT_TRUE(h.RunUntil([&] { return !game->RightAnswersNow().empty() && !VoiceGuide::Speaking(); }, "a question to answer"));
+  touchTheCorner(h);
+  h.RunSeconds(game->hintAfterSeconds - 1);
+  auto manager = SoundManager::getInstance();
+  auto line = manager->Play(manager->addSound(Resources::Load<AudioClip>("Sounds/Intros/c1i4"), SoundManager::VOICE));
+  ASSERT_NE(line, nullptr);
+  ASSERT_GT(line->Length(), 3.f);
+  h.RunSeconds(2.5);
+  EXPECT_EQ(game->HintsGiven(), 0);
+  ASSERT_EQ(voice().size(), 1u);
+  EXPECT_EQ(voice()[0]->Name(), "c1i4");
+  ASSERT_TRUE(h.RunUntil([] { return !VoiceGuide::Speaking(); }, "the end of the line"));
+  h.RunSeconds(1.5);
+  EXPECT_EQ(game->HintsGiven(), 1) << "the hint follows the line";
+}
+
+INSTANTIATE_TEST_SUITE_P(Games, IdleGame, ::testing::ValuesIn(kHinted),
+                         [](const auto& row) { return std::string(row.param.scene); });
+
+}  // namespace
+
+// A game whose right answers the test gives.
+class AnsweredGame : public CustomMainGameScript {
+ public:
+  void Answer() { RightAnswerGiven(); }
+};
+
+namespace {
+
+class Praise : public GameTest {
+ protected:
+  Praise() : GameTest("cap1game1", "Food") {}
+};
+
+TEST_F(Praise, NowAndThenARightAnswerIsPraisedButNeverOverALine) {
+  auto* game = World::Create("Game")->Add<AnsweredGame>();
+  h.RunFrames(1);
+  std::vector<int> praised;
+  for (int answer = 0; answer < 24; ++answer) {
+    const int before = game->PraisesGiven();
+    game->Answer();
+    h.RunFrames(1);
+    if (game->PraisesGiven() == before) continue;
+    praised.push_back(answer);
+    const auto v = SoundManager::getInstance()->getAudibleSoundsByLayer(SoundManager::VOICE);
+    ASSERT_EQ(v.size(), 1u);
+    bool known = false;
+    for (const auto& line : CustomMainGameScript::PraiseLines()) known |= line.ends_with("/" + v[0]->Name());
+    EXPECT_TRUE(known) << v[0]->Name();
+    ASSERT_TRUE(h.RunUntil([] { return !VoiceGuide::Speaking(); }, "the end of the praise"));
+  }
+  EXPECT_EQ(game->RightAnswers(), 24);
+  ASSERT_GE(praised.size(), 6u);
+  ASSERT_LE(praised.size(), 12u);
+  for (std::size_t i = 1; i < praised.size(); ++i) {
+    EXPECT_GE(praised[i] - praised[i - 1], 2) << "two right answers in a row praised";
+    EXPECT_LE(praised[i] - praised[i - 1], 4);
+  }
+
+  // While a line plays, a praise that is due is left out.
+  auto manager = SoundManager::getInstance();
+  manager->Play(manager->addSound(Resources::Load<AudioClip>("Sounds/Intros/c1i4"), SoundManager::VOICE));
+  const int before = game->PraisesGiven();
+  for (int answer = 0; answer < 5; ++answer) game->Answer();
+  h.RunFrames(2);
+  EXPECT_EQ(game->PraisesGiven(), before);
+  ASSERT_EQ(manager->getAudibleSoundsByLayer(SoundManager::VOICE).size(), 1u);
+}
+
+// The menu, as a child meets it.
+class MenuGuidance : public GameTest {
+ protected:
+  MenuGuidance() : GameTest("Interface", "Interface") {}
+  void tapTheGrass() { h.Tap({400, 40}); }
+};
+
+TEST_F(MenuGuidance, TheFirstVisitOfARunIsGreetedAndAQuietChildIsAskedToChoose) {
+  OpenMenu();
+  ASSERT_TRUE(h.RunUntil([] { return Plays("welcome") == 1; }, "the welcome line"));
+  EXPECT_EQ(SoundManager::getInstance()->getAudibleSoundsByLayer(SoundManager::VOICE).size(), 1u);
+  ASSERT_TRUE(h.RunUntil([] { return !VoiceGuide::Speaking(); }, "the end of the welcome"));
+  const float pause = World::FindComponent<MenuVoiceGuide>()->choosePause;
+  h.RunSeconds(pause - 0.5);
+  EXPECT_EQ(Plays("choose"), 0u);
+  h.RunSeconds(1.0);
+  EXPECT_EQ(Plays("choose"), 1u);
+  h.RunSeconds(3 * pause);
+  EXPECT_EQ(Plays("choose"), 1u) << "once a visit";
+
+  // The menu again in the same run: no second welcome, and a child who taps is not asked.
+  KivUtils::Interface::Navigator::getInstance()->LoadLevel("Interface");
+  ASSERT_TRUE(Reach("Interface"));
+  for (int i = 0; i < 6; ++i) {
+    h.RunSeconds(pause * 0.6);
+    tapTheGrass();
+  }
+  EXPECT_EQ(Plays("welcome"), 1u);
+  EXPECT_EQ(Plays("choose"), 1u);
+  h.RunSeconds(pause + 1);
+  EXPECT_EQ(Plays("choose"), 2u) << "asked once the taps stop";
+}
 
 }  // namespace
 }  // namespace KivTest
