@@ -24,11 +24,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Crypto crypto;
+  // The last store first: it waits for its background writes, which must not land in this round.
+  SaveDataManager::ResetForTests();
   KivFuzz::ClearData();
   const std::string doc(reinterpret_cast<const char*>(data), size);
   if (!doc.empty()) Engine::Files::WriteAtomic(IO::AndroidSaveFileIO::PathOf("settings"), crypto.Encrypt(doc));
 
-  SaveDataManager::ResetForTests();
   auto& s = SaveDataManager::getInstance();
   for (float v : {s.backgroundVolume(), s.sfxVolume(), s.voiceVolume(), s.MovieVolume()})
     if (!(v >= 0.0f && v <= 1.0f)) __builtin_trap();

@@ -91,81 +91,13 @@ int MouseEventProccessor::SortingLayerNumber(const std::string& name) {
   return static_cast<int>(v);
 }
 
-// Kept per collider (by its handle slot) so that a pointer over a thousand colliders costs little;
-// refreshed when the object's components change.
-MouseEventProccessor::Info MouseEventProccessor::infoFor(Collider* c) {
-  const std::uint32_t slot = c->SlotIndex();
-  if (slot >= cache_.size()) cache_.resize(slot + 64);
-  Cached& e = cache_[slot];
-  const SceneObject& o = c->Object();
-  Info info;
-  bool fresh = e.generation == c->SlotGeneration() && e.components == o.Components().size();
-  if (fresh) {
-    Engine::Component* ev = e.event.Get();
-    info.renderer = e.renderer.Get();
-    fresh = (ev || !e.event.IsStale()) && (info.renderer || !e.renderer.IsStale());
-    info.event = ev != nullptr;
-  }
-  if (!fresh) {
-    e.generation = c->SlotGeneration();
-    e.components = o.Components().size();
-    e.event = nullptr;
-    for (const auto& comp : o.Components()) {
-      if (dynamic_cast<IMouseEventSystem*>(comp.get())) {
-        e.event = comp.get();
-        break;
-      }
-    }
-    e.renderer = o.Get<Engine::Renderer>();
-    e.layer.clear();
-    info.event = e.event.Get() != nullptr;
-    info.renderer = e.renderer.Get();
-  }
-  if (info.renderer) {
-    if (info.renderer->sortingLayerName != e.layer) {
-      e.layerNumber = SortingLayerNumber(info.renderer->sortingLayerName);
-      e.layer = info.renderer->sortingLayerName;
-    }
-    info.layerNumber = e.layerNumber;
-  }
-  return info;
-}
-
 Collider* MouseEventProccessor::HitTest(Engine::Vec3 position) {
   Engine::Camera* cam = Engine::Camera::Main();
   if (!cam) return nullptr;
   if (Engine::Ui::BlocksPointer(position.xy())) return nullptr;  // the UI is on top of the world
-  Engine::Vec2 world = cam->ScreenToWorld(position).xy();
-  Engine::Physics::OverlapPointAll(world, hits_, true, false);
-  Collider* best = nullptr;
-  // Render order: with an event component above without; then a renderer above none; then the
-  // layer's number and the order in the layer. Among equals the newest collider wins.
-  int bestEvent = -1, bestRenderer = 0, bestLayer = 0, bestOrder = 0;
-  std::uint64_t bestSeq = 0;
-  // Colliders take part in queries only while enabled on an active object, so every hit counts.
-  for (Collider* c : hits_) {
-    const Info info = infoFor(c);
-    const int ev = info.event ? 1 : 0;
-    Engine::Renderer* r = info.renderer;
-    const int rn = r ? 1 : 0;
-    const int layer = r ? info.layerNumber : 0;
-    const int order = r ? r->sortingOrder : 0;
-    bool better;
-    if (ev != bestEvent) better = ev > bestEvent;
-    else if (rn != bestRenderer) better = rn > bestRenderer;
-    else if (layer != bestLayer) better = layer > bestLayer;
-    else if (order != bestOrder) better = order > bestOrder;
-    else better = c->Sequence() > bestSeq;
-    if (better) {
-      best = c;
-      bestEvent = ev;
-      bestRenderer = rn;
-      bestLayer = layer;
-      bestOrder = order;
-      bestSeq = c->Sequence();
-    }
-  }
-  return best;
+  // Only colliders with an event component take part: one without sorts below them all and
+  // receives nothing, so it is never the object a pointer event goes to.
+  return hits_.Hit(cam->ScreenToWorld(position).xy());
 }
 
 void MouseEventProccessor::dispatchOnSceneObject(SceneObject* target, MouseEventType type) {

@@ -9,6 +9,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/Renderer.h"
 #include "events/MouseEventType.h"
+#include "events/PointerHitList.h"
 
 namespace KivUtils::Events {
 
@@ -35,7 +36,7 @@ class MouseEventProccessor : public Engine::Component {
   void CheckPosition(Engine::Vec3 position, const Engine::Touch* touch = nullptr);
   void dispatchOnSceneObject(Engine::SceneObject* target, MouseEventType mouseEventType);
 
-  // The collider drawn on top at the screen point that counts as a hit (null if none): the
+  // The collider with an event component drawn on top at the screen point (null if none): the
   // processor's hit test, for tools and tests. Throws on a sorting layer without a number.
   Engine::Collider* HitTest(Engine::Vec3 position);
   // The sorting layer's stacking number: -1 for "Default", else the first digits of its name.
@@ -46,23 +47,6 @@ class MouseEventProccessor : public Engine::Component {
   void OnDestroyed() override;
 
  private:
-  struct Cached {
-    std::uint32_t generation = 0;
-    std::size_t components = 0;
-    Engine::Handle<Engine::Component> event;
-    Engine::Handle<Engine::Renderer> renderer;
-    std::string layer;
-    int layerNumber = 0;
-  };
-  // What the render order needs of a collider's object: whether it has an event component, and
-  // its renderer (null when none).
-  struct Info {
-    bool event = false;
-    Engine::Renderer* renderer = nullptr;
-    int layerNumber = 0;
-  };
-  Info infoFor(Engine::Collider* c);
-
   bool _captureEvents = true;
   // Whether the press now under way began here (capture on, no UI element over it). A tap that
   // began on an overlay, or while capture was off, gives no UP or CLICK in the world even when
@@ -70,8 +54,7 @@ class MouseEventProccessor : public Engine::Component {
   bool pressOwned_ = false;
   MouseEventFilterDelegate _MouseEventFilter;
   Engine::Handle<Engine::Component> lastHit;
-  std::vector<Cached> cache_;  // by the collider's handle slot
-  std::vector<Engine::Collider*> hits_;
+  PointerHitList hits_;
   static inline MouseEventProccessor* _instance = nullptr;
 };
 

@@ -17,6 +17,7 @@
 #include "interface/navigation/NavigationEventSystem.h"
 #include "interface/navigation/Navigator.h"
 #include "interface/profiles/ChildProfiles.h"
+#include "interface/profiles/UiKit.h"
 #include "interface/video/MovieConfig.h"
 #include "interface/video/VideoDownloader.h"
 #include "sound/SoundManager.h"
@@ -64,6 +65,11 @@ void MainInterface::OnStart() {
     settingsCanvas->ResolutionChangeRequested.Subscribe(Engine::Handle<MainInterface>(this), &MainInterface::resolutionChangeRequested);
   }
   if (cuprinsCanvas) cuprinsCanvas->ElementClosed.Subscribe(Engine::Handle<MainInterface>(this), &MainInterface::uiElementClosed);
+  if (parentButton && parentView) {
+    parentButton->GetOrAdd<Events::MouseEventSystem>()->MouseEvent.Subscribe(Engine::Handle<MainInterface>(this),
+                                                                             &MainInterface::parentClicked);
+    parentView->ElementClosed.Subscribe(Engine::Handle<MainInterface>(this), &MainInterface::uiElementClosed);
+  }
   if (profileScreen) {
     profileScreen->ElementClosed.Subscribe(Engine::Handle<MainInterface>(this), &MainInterface::uiElementClosed);
     // The children's screen belongs to the first run, after the introduction film, as the film
@@ -133,6 +139,12 @@ void MainInterface::settingsButtonClick(Engine::SceneObject*, MouseEventType typ
 
 void MainInterface::cuprinsClicked(Engine::SceneObject*, MouseEventType type) {
   if (type == MouseEventType::CLICK && cuprinsCanvas) openGuarded(cuprinsCanvas.Get());
+}
+
+void MainInterface::parentClicked(Engine::SceneObject* target, MouseEventType type) {
+  if (type != MouseEventType::CLICK || !parentView) return;
+  if (target) UiKit::Answer(*target);
+  openGuarded(parentView.Get());
 }
 
 void MainInterface::uiElementClosed(InterfaceCanvasElement* element) { StartRoutine(afterClose(element)); }

@@ -11,6 +11,7 @@
 #include "interface/CuprinsCanvas.h"
 #include "interface/MessageBox.h"
 #include "interface/SettingsCanvas.h"
+#include "interface/profiles/ParentView.h"
 #include "interface/profiles/ProfileScreen.h"
 
 namespace KivUtils::Interface {
@@ -32,13 +33,16 @@ class MainInterface : public Engine::Component {
   Engine::Handle<InterfaceCanvasElement> activeCanvas;
   Common::Resolution oldResolution;
   Engine::Handle<ProfileScreen> profileScreen;  // the children's screen, shown on the first run
+  Engine::Handle<Engine::SceneObject> parentButton;
+  Engine::Handle<ParentView> parentView;  // behind the parent gate
 
   static void Describe(Engine::Fields<MainInterface>& f) {
     f("hasIntro", &MainInterface::hasIntro)("cuprinsButton", &MainInterface::cuprinsButton)(
         "settingsButton", &MainInterface::settingsButton)("settingsCanvas", &MainInterface::settingsCanvas)(
         "messageBox", &MainInterface::messageBox)("cuprinsCanvas", &MainInterface::cuprinsCanvas)(
         "versionIndicator", &MainInterface::versionIndicator)("introIsOffline", &MainInterface::introIsOffline)(
-        "profileScreen", &MainInterface::profileScreen);
+        "profileScreen", &MainInterface::profileScreen)("parentButton", &MainInterface::parentButton)(
+        "parentView", &MainInterface::parentView);
   }
 
   // Off when the app was started straight into a scene by name: the first-run introduction film
@@ -53,6 +57,7 @@ class MainInterface : public Engine::Component {
   void settingsChange(Data::SettingsType type);
   void settingsButtonClick(Engine::SceneObject* target, Events::MouseEventType type);
   void cuprinsClicked(Engine::SceneObject* target, Events::MouseEventType type);
+  void parentClicked(Engine::SceneObject* target, Events::MouseEventType type);
   void resolutionChangeRequested(const std::string& newRes);
   void resolutionAnswer(MessageBox::MessageBoxButton pressed);
   void uiElementClosed(InterfaceCanvasElement* element);

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "PlayHarness.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
 #include "engine/render/SortingLayers.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Fields.h"
@@ -149,6 +152,98 @@ TEST_F(PointerEvents, FilterAndLayerNamesWithoutANumber) {
   play.Tap(screenOf({0.25f, 0}));
   EXPECT_TRUE(take().empty());
   EXPECT_TRUE(play.Log().Contains("Wrong sortingLayerName format: Background"));
+}
+
+// The processor keeps its colliders in drawn order between frames: whatever changes the order
+// after it was made must reach the next tap.
+TEST(PointerEventOrder, ChangesAfterTheOrderWasMadeReachTheNextTap) {
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    const char* winner;  // null: nothing takes the tap
+  };
+  auto find = [](const char* name) { return World::Find(name); };
+  auto renderer = [&](const char* name) { return find(name)->Get<SpriteRenderer>(); };
+  const Case cases[] = {
+      {"nothing changed", [] {}, "C"},
+      {"layer raised", [&] { renderer("A")->sortingLayerName = "Layer9"; }, "A"},
+      {"order raised", [&] { renderer("B")->sortingOrder = 4; }, "B"},
+      {"order lowered", [&] { renderer("C")->sortingOrder = -1; }, "B"},
+      {"collider disabled", [&] { find("C")->Get<BoxCollider>()->SetEnabled(false); }, "B"},
+      {"collider disabled and enabled again",
+       [&] {
+         find("C")->Get<BoxCollider>()->SetEnabled(false);
+         find("C")->Get<BoxCollider>()->SetEnabled(true);
+       },
+       "C"},
+      {"object deactivated", [&] { find("C")->SetActive(false); }, "B"},
+      {"object destroyed", [&] { Destroy(find("C")); }, "B"},
+      {"event component destroyed", [&] { Destroy(find("C")->Get<MouseEventSystem>()); }, "B"},
+      {"renderer destroyed", [&] { Destroy(renderer("C")); }, "B"},
+      {"event component added to a plain collider", [&] { find("Plain")->Add<MouseEventSystem>(); }, "Plain"},
+      {"moved away", [&] { find("C")->transform.SetPosition({5, 0, 0}); }, "B"},
+      {"every one moved away",
+       [&] {
+         for (const char* n : {"A", "B", "C"}) find(n)->transform.SetPosition({-5, 3, 0});
+       },
+       nullptr},
+      {"new collider on the same layer and order",
+       [&] {
+         auto* d = World::Create("D");
+         auto* r = d->Add<SpriteRenderer>();
+         r->sortingLayerName = "Layer5";
+         r->sortingOrder = 3;
+         d->Add<BoxCollider>()->size = {2, 2};
+         d->Add<MouseEventSystem>();
+       },
+       "D"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Testing::PlayHarness play;
+    SortingLayers::Set({"Default", "Layer2", "Layer5", "Layer9", "Layer12"});
+    auto* cam = World::Create("Main Camera");
+    cam->SetTag("MainCamera");
+    cam->transform.SetPosition({0, 0, -10});
+    cam->Add<Camera>()->orthographicSize = 5;
+    struct Made {
+      const char* name;
+      const char* layer;
+      int order;
+      bool events;
+    };
+    for (Made m : {Made{"A", "Layer2", 0, true}, Made{"B", "Layer5", 0, true}, Made{"C", "Layer5", 3, true},
+                   Made{"Plain", "Layer12", 0, false}}) {
+      auto* o = World::Create(m.name);
+      auto* r = o->Add<SpriteRenderer>();
+      r->sortingLayerName = m.layer;
+      r->sortingOrder = m.order;
+      o->Add<BoxCollider>()->size = {2, 2};
+      if (m.events) o->Add<MouseEventSystem>();
+    }
+    play.RunFrames(1);
+    auto* proc = MouseEventProccessor::Instance();
+    const Vec3 centre(screenOf({0.1f, 0.1f}));
+    ASSERT_EQ(&proc->HitTest(centre)->Object(), find("C"));  // the order is made
+    c.change();
+    play.RunFrames(1);
+    std::vector<std::string> clicks;
+    for (MouseEventSystem* m : World::FindComponents<MouseEventSystem>())
+      m->MouseEvent.Subscribe([&clicks](SceneObject* target, MouseEventType t) {
+        if (t == MouseEventType::CLICK) clicks.push_back(target->Name());
+      });
+    Collider* hit = proc->HitTest(centre);
+    play.Tap(screenOf({0.1f, 0.1f}));
+    if (c.winner) {
+      ASSERT_NE(hit, nullptr);
+      EXPECT_EQ(hit->Object().Name(), c.winner);
+      EXPECT_EQ(clicks, std::vector<std::string>{c.winner});
+    } else {
+      EXPECT_EQ(hit, nullptr);
+      EXPECT_TRUE(clicks.empty());
+    }
+    SortingLayers::Set({});
+  }
 }
 
 TEST(PointerEventComponents, WarnWithoutACollider) {

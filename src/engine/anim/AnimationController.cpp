@@ -1,3 +1,4 @@
+#include "engine/io/JsonValue.h"
 #include "engine/anim/AnimationController.h"
 
 #include <algorithm>
@@ -48,11 +49,11 @@ std::shared_ptr<AnimationStates> AnimationStates::Parse(const Json& j, const std
     if (!sj.is_object()) return bad("state \"" + stateName + "\" is not an object");
     State s;
     s.name = stateName;
-    s.loop = sj.value("loop", true);
-    s.fps = sj.value("fps", 12.0f);
+    s.loop = JsonValue(sj, "loop", true);
+    s.fps = JsonValue(sj, "fps", 12.0f);
     if (s.fps <= 0) return bad("state \"" + stateName + "\" has no positive fps");
-    s.next = sj.value("next", std::string());
-    s.framesPath = sj.value("path", std::string());
+    s.next = JsonValue(sj, "next", "");
+    s.framesPath = JsonValue(sj, "path", "");
     if (auto f = sj.find("frames"); f != sj.end()) {
       if (!f->is_array()) return bad("frames of \"" + stateName + "\" are not a list");
       for (const auto& fr : *f) {
@@ -67,15 +68,18 @@ std::shared_ptr<AnimationStates> AnimationStates::Parse(const Json& j, const std
       if (!c->is_array()) return bad("curves of \"" + stateName + "\" are not a list");
       for (const auto& cj : *c) {
         Curve curve;
-        curve.path = cj.value("path", std::string());
-        curve.property = cj.value("property", std::string());
+        curve.path = JsonValue(cj, "path", "");
+        curve.property = JsonValue(cj, "property", "");
         if (curve.property.empty()) return bad("a curve of \"" + stateName + "\" names no property");
+        if (!cj.is_object()) return bad("a curve of \"" + stateName + "\" is not an object");
         auto k = cj.find("keys");
         if (k == cj.end() || !k->is_array() || k->empty()) return bad("a curve of \"" + stateName + "\" has no keys");
         for (const auto& kj : *k) {
           if (!kj.is_array() || kj.size() != 2 || !kj[0].is_number() || !kj[1].is_number())
             return bad("a key of \"" + stateName + "\" is not [seconds, value]");
-          curve.keys.emplace_back(kj[0].get<float>(), kj[1].get<float>());
+          const auto at = JsonNumber<float>(kj[0]), value = JsonNumber<float>(kj[1]);
+          if (!at || !value) return bad("a key of \"" + stateName + "\" is out of range");
+          curve.keys.emplace_back(*at, *value);
         }
         std::stable_sort(curve.keys.begin(), curve.keys.end(), [](auto& x, auto& y) { return x.first < y.first; });
         length = std::max(length, curve.keys.back().first);
@@ -85,18 +89,18 @@ std::shared_ptr<AnimationStates> AnimationStates::Parse(const Json& j, const std
     if (auto e = sj.find("events"); e != sj.end() && e->is_array()) {
       for (const auto& ej : *e) {
         AnimEvent ev;
-        ev.time = ej.value("time", 0.0f);
-        ev.message = ej.value("message", std::string());
-        ev.argument = ej.value("argument", std::string());
+        ev.time = JsonValue(ej, "time", 0.0f);
+        ev.message = JsonValue(ej, "message", "");
+        ev.argument = JsonValue(ej, "argument", "");
         if (ev.message.empty()) return bad("an event of \"" + stateName + "\" names no message");
         length = std::max(length, ev.time);
         s.events.push_back(std::move(ev));
       }
     }
-    s.length = sj.value("length", length);
+    s.length = JsonValue(sj, "length", length);
     out->states[stateName] = std::move(s);
   }
-  out->defaultState = j.value("defaultState", out->states.empty() ? std::string() : out->states.begin()->first);
+  out->defaultState = JsonValue(j, "defaultState", out->states.empty() ? std::string() : out->states.begin()->first);
   if (!out->defaultState.empty() && !out->Find(out->defaultState))
     return bad("default state \"" + out->defaultState + "\" does not exist");
   for (const auto& [n, s] : out->states)

@@ -42,6 +42,7 @@ class IndexedList {
   std::size_t size() const { return items_.size(); }
   bool empty() const { return items_.empty(); }
   T* operator[](std::size_t i) const { return items_[i]; }
+  const std::vector<T*>& Items() const { return items_; }
   auto begin() const { return items_.begin(); }
   auto end() const { return items_.end(); }
 

@@ -99,6 +99,8 @@ class SceneObject : public Tracked {
   }
 
   const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+  // Grows whenever a component is added to or taken from any object (caches of what objects carry).
+  static std::uint64_t ComponentChanges() { return componentChanges_; }
 
  private:
   friend class World;
@@ -117,6 +119,7 @@ class SceneObject : public Tracked {
   SceneObject* parent_ = nullptr;
   std::vector<std::unique_ptr<SceneObject>> children_;
   std::vector<std::unique_ptr<Component>> components_;
+  static inline std::uint64_t componentChanges_ = 1;
 };
 
 template <typename T> T* Component::Get() const { return object_->Get<T>(); }

@@ -169,6 +169,7 @@ struct Lifecycle {
     for (auto it = comps.begin(); it != comps.end(); ++it) {
       if (it->get() == c) {
         comps.erase(it);
+        ++SceneObject::componentChanges_;
         break;
       }
     }
@@ -257,6 +258,7 @@ SceneObject::~SceneObject() {
   // Children first, then components: matches the order hooks were called in.
   children_.clear();
   components_.clear();
+  ++componentChanges_;
 }
 
 bool SceneObject::ActiveInHierarchy() const {
@@ -304,6 +306,7 @@ Component* SceneObject::AddComponent(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->object_ = this;
   components_.push_back(std::move(c));
+  ++componentChanges_;
   if (destroying_) raw->destroying_ = true;
   if (!dormant_ && ActiveInHierarchy()) Lifecycle::activate(raw);
   return raw;

@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/io/JsonValue.h"
 #include "engine/input/Input.h"
 #include "engine/io/Files.h"
 #include "engine/log/Log.h"
@@ -118,7 +119,7 @@ bool ScriptedInput::LoadText(const std::string& text, std::string* error) {
       const char* f = e.contains("down") ? "down" : e.contains("move") ? "move" : "up";
       if (!readPoint(e[f], s.pos)) return fail(where + ": \"" + f + "\" needs [x, y]");
       s.kind = e.contains("down") ? Step::Down : e.contains("move") ? Step::Move : Step::Up;
-      s.normalised = e.value("normalised", false);
+      s.normalised = JsonValue(e, "normalised", false);
     } else if (e.contains("key")) {
       if (!key("key", Step::KeyDown)) return fail(where + ": unknown key");
       steps.push_back(s);

@@ -78,6 +78,7 @@ struct PhysicsAccess {
   std::vector<PendingEvent> events;
   Event<> beforeStep;
   std::uint64_t nextSequence = 1;
+  std::uint64_t colliderChanges = 1;
   std::uint32_t generation = 1;
   std::uint32_t stamp = 0;
   std::uint64_t syncedAt = ~std::uint64_t{0};
@@ -112,11 +113,13 @@ struct PhysicsAccess {
     c->worldGeneration_ = generation;
     c->shapeDirty_ = true;
     colliders.Add(c);
+    ++colliderChanges;
     dirty = attachDirty = true;
   }
   void removeCollider(Collider* c) {
     detach(c);
     colliders.Remove(c);
+    ++colliderChanges;
     dirty = true;
   }
   void addBody(RigidBody* rb) {
@@ -350,6 +353,7 @@ struct PhysicsAccess {
     }
     for (RigidBody* rb : bodies) rb->body_ = nullptr;
     colliders.Clear();
+    ++colliderChanges;
     bodies.Clear();
     pairs.clear();
     events.clear();
@@ -598,6 +602,8 @@ Collider* Physics::OverlapPoint(Vec2 point, bool includeTriggers) {
 }
 
 int Physics::ColliderCount() { return static_cast<int>(PhysicsAccess::Get().colliders.size()); }
+const std::vector<Collider*>& Physics::Colliders() { return PhysicsAccess::Get().colliders.Items(); }
+std::uint64_t Physics::ColliderChanges() { return PhysicsAccess::Get().colliderChanges; }
 int Physics::BodyCount() { return PhysicsAccess::Get().world->GetBodyCount(); }
 b2World* Physics::NativeWorld() {
   auto& s = PhysicsAccess::Get();

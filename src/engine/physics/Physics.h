@@ -78,6 +78,10 @@ class Physics {
   static void SyncTransforms();
 
   static int ColliderCount();
+  // The colliders taking part in queries (enabled, on active objects), in no set order, and a
+  // count that grows whenever that set changes.
+  static const std::vector<Collider*>& Colliders();
+  static std::uint64_t ColliderChanges();
   static int BodyCount();  // Box2D bodies, the colliders' own static ones included
   static b2World* NativeWorld();
   static void Reset();  // a fresh, empty world; gravity back to its default

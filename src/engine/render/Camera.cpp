@@ -55,13 +55,17 @@ void Camera::OnEnabled() {
 
 void Camera::OnDisabled() { std::erase(cameras(), this); }
 
+// The first tagged "MainCamera" in drawing order, else the first; asked for every pointer
+// position, so it walks the list without copying it.
 Camera* Camera::Main() {
+  auto before = [](const Camera* a, const Camera* b) { return a->depth != b->depth ? a->depth < b->depth : a->seq_ < b->seq_; };
   Camera* first = nullptr;
-  for (Camera* c : All()) {
-    if (c->Object().CompareTag("MainCamera")) return c;
-    if (!first) first = c;
+  Camera* tagged = nullptr;
+  for (Camera* c : cameras()) {
+    if (!first || before(c, first)) first = c;
+    if (c->Object().CompareTag("MainCamera") && (!tagged || before(c, tagged))) tagged = c;
   }
-  return first;
+  return tagged ? tagged : first;
 }
 
 std::vector<Camera*> Camera::All() {

@@ -1,3 +1,4 @@
+#include "engine/io/JsonValue.h"
 #include "engine/render/Material.h"
 
 #include <deque>
@@ -47,8 +48,8 @@ struct Shaders {
       if (!v.is_object()) continue;
       Shader s;
       s.name = name;
-      s.effect = v.value("effect", "Default") == "Gray" ? ShaderEffect::Gray : ShaderEffect::Default;
-      s.amountProperty = v.value("amountProperty", "_Amount");
+      s.effect = JsonValue(v, "effect", "Default") == "Gray" ? ShaderEffect::Gray : ShaderEffect::Default;
+      s.amountProperty = JsonValue(v, "amountProperty", "_Amount");
       add(std::move(s));
     }
   }
@@ -97,7 +98,7 @@ std::shared_ptr<Material> Material::Load(const std::string& resourcePath) {
   auto found = ReadAssetJson(resourcePath, ".material.json", "RENDER");
   if (!found) return nullptr;
   const Json& j = *found;
-  std::string shaderName = j.value("shader", "Sprites/Default");
+  std::string shaderName = JsonValue(j, "shader", "Sprites/Default");
   const Shader* shader = Shader::Find(shaderName);
   if (!shader) {
     Log::Warning("RENDER: material \"" + resourcePath + "\" names the unknown shader \"" + shaderName + "\"");
@@ -106,7 +107,7 @@ std::shared_ptr<Material> Material::Load(const std::string& resourcePath) {
   m->name = resourcePath;
   if (auto f = j.find("floats"); f != j.end() && f->is_object())
     for (auto& [k, v] : f->items())
-      if (v.is_number()) m->SetFloat(k, v.get<float>());
+      if (auto value = JsonNumber<float>(v)) m->SetFloat(k, *value);
   return m;
 }
 

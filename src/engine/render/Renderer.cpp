@@ -174,10 +174,10 @@ void DrawContext::SlicedSprite(Sprite& sprite, const Affine2& local, Rect box, C
 
 int Renderer::SortingLayerIndex() const {
   unsigned v = SortingLayers::Version();
-  if (cachedLayerVersion_ != v || cachedLayer_ != sortingLayerName) {
-    cachedLayer_ = sortingLayerName;
-    cachedLayerIndex_ = SortingLayers::IndexOf(sortingLayerName);
+  if (cachedLayerVersion_ != v || cachedLayerNameVersion_ != sortingLayerName.Version()) {
+    cachedLayerIndex_ = SortingLayers::IndexOf(sortingLayerName.get());
     cachedLayerVersion_ = v;
+    cachedLayerNameVersion_ = sortingLayerName.Version();
   }
   return cachedLayerIndex_;
 }

@@ -6,6 +6,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/Watched.h"
 #include "engine/render/Material.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Fields.h"
@@ -96,12 +97,19 @@ class DrawSource {
   std::uint64_t drawSequence = 0;  // registration order breaks ties
 };
 
+// Counts every change of any renderer's sorting layer or order (Watched fields).
+struct RendererSorting {
+  static inline std::uint64_t changes = 0;
+};
+
 // Base of every component that draws in the world: sorting layer and order, material, bounds.
 // Disabled renderers (or inactive objects) draw nothing.
 class Renderer : public Component, public DrawSource {
  public:
-  std::string sortingLayerName = "Default";
-  int sortingOrder = 0;
+  Watched<std::string, RendererSorting> sortingLayerName{"Default"};
+  Watched<int, RendererSorting> sortingOrder{0};
+  // Grows with every change of any renderer's sorting layer or order.
+  static std::uint64_t SortingChanges() { return RendererSorting::changes; }
 
   static void Describe(Fields<Renderer>& f) {
     f("sortingLayerName", &Renderer::sortingLayerName)("sortingOrder", &Renderer::sortingOrder)(
@@ -136,9 +144,9 @@ class Renderer : public Component, public DrawSource {
   std::shared_ptr<Material> material_;
   bool ownsMaterial_ = false;
   bool claimed_ = false;
-  mutable std::string cachedLayer_;
   mutable int cachedLayerIndex_ = 0;
   mutable unsigned cachedLayerVersion_ = 0;
+  mutable std::uint32_t cachedLayerNameVersion_ = 0;
 };
 
 }  // namespace Engine

@@ -1,3 +1,4 @@
+#include "engine/io/JsonValue.h"
 #include "engine/render/Sprite.h"
 
 #include <SDL.h>
@@ -48,17 +49,22 @@ std::vector<std::string> SpriteAtlas::Names() const {
 namespace {
 
 Vec2 vec2Of(const Json& j, Vec2 fallback) {
-  if (j.is_array() && j.size() == 2 && j[0].is_number() && j[1].is_number()) return {j[0].get<float>(), j[1].get<float>()};
+  if (j.is_array() && j.size() == 2) {
+    const auto x = JsonNumber<float>(j[0]), y = JsonNumber<float>(j[1]);
+    if (x && y) return {*x, *y};
+  }
   return fallback;
 }
 
 void applySpriteInfo(Sprite& s, const Json& j) {
   if (!j.is_object()) return;
   s.pivot = vec2Of(j.value("pivot", Json()), s.pivot);
-  if (auto it = j.find("pixelsPerUnit"); it != j.end() && it->is_number() && it->get<float>() > 0)
-    s.pixelsPerUnit = it->get<float>();
-  if (auto it = j.find("border"); it != j.end() && it->is_array() && it->size() == 4)
-    s.border = {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>(), (*it)[3].get<float>()};
+  if (auto ppu = JsonValue(j, "pixelsPerUnit", 0.0f); ppu > 0) s.pixelsPerUnit = ppu;
+  if (auto it = j.find("border"); it != j.end() && it->is_array() && it->size() == 4) {
+    std::optional<float> b[4];
+    for (int i = 0; i < 4; ++i) b[i] = JsonNumber<float>((*it)[static_cast<std::size_t>(i)]);
+    if (b[0] && b[1] && b[2] && b[3]) s.border = {*b[0], *b[1], *b[2], *b[3]};
+  }
 }
 
 // Pictures that would not decode, by file and the time it was written: a damaged picture is tried
@@ -232,7 +238,7 @@ std::shared_ptr<SpriteAtlas> SpriteAtlas::Load(const std::string& resourcePath) 
   auto atlas = std::make_shared<SpriteAtlas>();
   auto slash = resourcePath.rfind('/');
   atlas->name = slash == std::string::npos ? resourcePath : resourcePath.substr(slash + 1);
-  std::string texName = j->value("texture", "");
+  std::string texName = JsonValue(*j, "texture", "");
   std::string texPath = (slash == std::string::npos ? std::string() : resourcePath.substr(0, slash + 1)) + texName;
   auto dot = texPath.rfind('.');
   if (dot != std::string::npos && texPath.find('/', dot) == std::string::npos) texPath = texPath.substr(0, dot);
@@ -241,11 +247,19 @@ std::shared_ptr<SpriteAtlas> SpriteAtlas::Load(const std::string& resourcePath) 
     Log::Warning("RENDER: atlas \"" + resourcePath + "\" has no texture \"" + texName + "\"");
     return nullptr;
   }
-  for (const auto& e : j->value("sprites", Json::array())) {
-    if (!e.is_object() || !e.contains("name") || !e.contains("rect")) continue;
+  const auto sprites = j->find("sprites");
+  if (sprites == j->end() || !sprites->is_array()) return atlas;
+  for (const auto& e : *sprites) {
+    if (!e.is_object() || !e.contains("name") || !e["name"].is_string() || !e.contains("rect")) continue;
     const Json& r = e["rect"];
     if (!r.is_array() || r.size() != 4) continue;
-    auto s = Sprite::Create(atlas->texture, {r[0].get<float>(), r[1].get<float>(), r[2].get<float>(), r[3].get<float>()});
+    std::optional<float> v[4];
+    for (int i = 0; i < 4; ++i) v[i] = JsonNumber<float>(r[static_cast<std::size_t>(i)]);
+    if (!v[0] || !v[1] || !v[2] || !v[3] || *v[2] < 0 || *v[3] < 0) {
+      Log::Warning("RENDER: atlas \"" + resourcePath + "\" has a bad rectangle for \"" + e["name"].get<std::string>() + "\"");
+      continue;
+    }
+    auto s = Sprite::Create(atlas->texture, {*v[0], *v[1], *v[2], *v[3]});
     s->name = e["name"].get<std::string>();
     applySpriteInfo(*s, e);
     atlas->sprites_[s->name] = s;

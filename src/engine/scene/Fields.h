@@ -15,6 +15,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeNames.h"
+#include "engine/core/Watched.h"
 
 namespace Engine {
 
@@ -193,6 +194,18 @@ struct FieldCodec<std::string> {
     out = j.get<std::string>();
   }
   static Json Write(const std::string& v, WriteContext&) { return v; }
+};
+
+// A counted field reads and writes as its value.
+template <typename T, typename Tag>
+struct FieldCodec<Watched<T, Tag>> {
+  static constexpr FieldKind kind = FieldCodec<T>::kind;
+  static void Read(const Json& j, Watched<T, Tag>& out, ReadContext& ctx) {
+    T value = out.get();
+    FieldCodec<T>::Read(j, value, ctx);
+    out = std::move(value);
+  }
+  static Json Write(const Watched<T, Tag>& v, WriteContext& ctx) { return FieldCodec<T>::Write(v.get(), ctx); }
 };
 
 template <typename E>

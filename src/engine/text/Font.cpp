@@ -1,3 +1,4 @@
+#include "engine/io/JsonValue.h"
 #include "engine/text/Font.h"
 
 #include <SDL_ttf.h>
@@ -70,9 +71,9 @@ std::shared_ptr<Font> Font::Load(const std::string& resourcePath) {
     return nullptr;
   }
   std::shared_ptr<Font> fallback;
-  if (auto fb = j.value("fallback", ""); !fb.empty() && fb != resourcePath) fallback = Resources::Load<Font>(fb);
-  auto f = FromFiles(assetPath(j.value("regular", "")), assetPath(j.value("bold", "")), assetPath(j.value("italic", "")),
-                     assetPath(j.value("boldItalic", "")), fallback);
+  if (auto fb = JsonValue(j, "fallback", ""); !fb.empty() && fb != resourcePath) fallback = Resources::Load<Font>(fb);
+  auto f = FromFiles(assetPath(JsonValue(j, "regular", "")), assetPath(JsonValue(j, "bold", "")), assetPath(JsonValue(j, "italic", "")),
+                     assetPath(JsonValue(j, "boldItalic", "")), fallback);
   f->name = resourcePath;
   return f;
 }

@@ -4,15 +4,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/GameSettings.h"
-#include "app/SayAgainButton.h"
-#include "engine/audio/AudioClip.h"
 #include "engine/core/Transform.h"
 #include "engine/log/Log.h"
 #include "engine/random/Random.h"
 #include "engine/scene/ComponentRegistry.h"
-#include "engine/scene/Resources.h"
-#include "engine/scene/Scenes.h"
 #include "engine/tween/Tween.h"
 #include "events/MouseEventSystem.h"
 
@@ -31,19 +26,10 @@ namespace {
 
 bool isColorElement(const SceneObject* element) { return element->Name().find("color") != std::string::npos; }
 
-// The introduction's line of this game scene ("cap1game5" speaks "Sounds/Intros/c1i5"), also when
-// it is played again from the outro or from a chapter, where no introduction came before.
-std::shared_ptr<Engine::AudioClip> introductionLine() {
-  const std::vector<int> xy = GameSettings::GetIntsFromString(Engine::Scenes::ActiveName());
-  if (xy.size() < 2) return nullptr;
-  return Engine::Resources::Load<Engine::AudioClip>("Sounds/Intros/c" + std::to_string(xy[0]) + "i" + std::to_string(xy[1]));
-}
-
 }  // namespace
 
 void FindTheDifferences::OnStart() {
   SetUpSounds();
-  if (auto line = introductionLine()) SayAgainButton::SetInstruction(line);
 
   ObjectSequence* pictures = set.Get();
   if (!pictures || leftSideImages.empty() || rightSideImages.empty())

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/io/JsonValue.h"
 #include "engine/log/Log.h"
 #include "engine/scene/TextAsset.h"
 
@@ -10,10 +11,9 @@ namespace {
 
 using Json = nlohmann::json;
 
-float number(const Json& j, const char* key) {
-  auto it = j.find(key);
-  return it != j.end() && it->is_number() ? it->get<float>() : 0.0f;
-}
+// Absent, of another kind or out of range: zero, like an absent key.
+float number(const Json& j, const char* key) { return Engine::JsonValue(j, key, 0.0f); }
+int integer(const Json& j, const char* key) { return Engine::JsonValue(j, key, 0); }
 
 Engine::Vec3 vec3(const Json& j, const char* key) {
   auto it = j.find(key);
@@ -81,11 +81,11 @@ LoadingScreenTextConfig LoadingScreenTextConfig::GetConfig() {
   }
   if (auto it = j.find("Text"); it != j.end() && it->is_string()) c.Text = it->get<std::string>();
   c.Position = vec3(j, "Position");
-  c.FontSize = static_cast<int>(number(j, "FontSize"));
+  c.FontSize = integer(j, "FontSize");
   c.Width = number(j, "Width");
   c.Height = number(j, "Height");
   c.TextColor = color(j, "TextColor");
-  c.SortingOrder = static_cast<int>(number(j, "SortingOrder"));
+  c.SortingOrder = integer(j, "SortingOrder");
   if (auto it = j.find("TextAlignment"); it != j.end() && it->is_string()) c.TextAlignment = it->get<std::string>();
   if (!parseAlignment(c.TextAlignment, c.alignment_)) {
     c.alignment_ = Engine::TextAlignment::Center;

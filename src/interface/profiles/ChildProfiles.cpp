@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
+#include <stdexcept>
 
 #include "app/ProductConfig.h"
 #include "data/io/AndroidSaveFileIO.h"
@@ -190,6 +191,28 @@ void ChildProfiles::ClearProgress(const std::string& id) {
     ScoreKeeper::createInstance(current_, true);
   }
   PlayTime::Instance().Clear(id);
+}
+
+std::vector<std::pair<std::string, float>> ChildProfiles::Scores(const std::string& id) {
+  if (!Find(id)) return {};
+  // Another child's file is read through a keeper of its own; the current one comes back after.
+  const bool other = !ScoreKeeper::HasInstance() || ScoreKeeper::getInstance().profileName != id;
+  ScoreKeeper& keeper = other ? ScoreKeeper::createInstance(id, true) : ScoreKeeper::getInstance();
+  std::vector<std::pair<std::array<int, 2>, std::pair<std::string, float>>> found;
+  DefaultSceneNameHandler names;
+  for (const auto& key : keeper.saveFile->CurSaveFile->Keys()) {
+    if (key.rfind("cap", 0) != 0) continue;
+    try {
+      found.push_back({names.parse(key), {key, keeper.getScore(key)}});
+    } catch (const std::invalid_argument&) {
+      // not a game's key
+    }
+  }
+  if (other) selectKeeper();
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::pair<std::string, float>> out;
+  for (auto& f : found) out.push_back(std::move(f.second));
+  return out;
 }
 
 void ChildProfiles::SetDailyLimitMinutes(int minutes) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/SaveFile.h"
@@ -42,6 +43,8 @@ class ChildProfiles {
   // A new child; empty when there are four already.
   std::string Add(const std::string& name, const std::string& animal);
   void Update(const std::string& id, const std::string& name, const std::string& animal);
+  // The child's kept results, game scene and score, in game order.
+  std::vector<std::pair<std::string, float>> Scores(const std::string& id);
   // Forgets the child's stars and minutes; the child stays.
   void ClearProgress(const std::string& id);
 

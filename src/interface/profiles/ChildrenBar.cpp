@@ -56,8 +56,8 @@ void ChildrenBar::Refresh() {
       // Named by place, never by the child's name.
       SceneObject* o = Engine::World::Create("Child" + std::to_string(i + 1), &Object());
       o->transform.SetLocalPosition({first.x + spacing * static_cast<float>(i), first.y, 0});
-      // The plate's picture is 2 units across; the one who plays sits on a bigger, purple plate.
-      const float scale = diameter / 2 * (current ? 1.12f : 1.0f);
+      // The plate's picture is 2 units across; the one who plays sits on a purple plate, ticked.
+      const float scale = diameter / 2;
       o->transform.SetLocalScale({scale, scale, 1});
       sprite(o, current ? "Pictures/Interface/RoundPurple" : "Pictures/Interface/RoundYellow", sortingLayerName, 0);
       o->Add<Engine::CircleCollider>()->radius = 1.0f;

@@ -113,4 +113,34 @@ TEST(AnimationController, BadControllersAreRefusedWithAWarning) {
   EXPECT_EQ(log.CountLevel(LogLevel::Warning), std::size(bad));
 }
 
+// Values of the wrong kind in a controller file: optional ones take their defaults, the ones a state
+// cannot do without refuse the controller; nothing throws out of the parser.
+TEST(AnimationController, WrongKindsTakeTheirDefaultsOrRefuseNeverThrow) {
+  Testing::PlayHarness h;
+  Testing::LogCapture log;
+  std::shared_ptr<AnimationStates> lenient;
+  ASSERT_NO_THROW(lenient = AnimationStates::Parse(
+                      Json::parse(R"({"defaultState": 7, "states": {"a": {"loop": "yes", "fps": "fast", "next": 5,
+                                      "path": [], "length": "long"}}})"),
+                      "lenient"));
+  ASSERT_NE(lenient, nullptr);
+  EXPECT_EQ(lenient->defaultState, "a");
+  const auto* a = lenient->Find("a");
+  ASSERT_NE(a, nullptr);
+  EXPECT_TRUE(a->loop);
+  EXPECT_FLOAT_EQ(a->fps, 12);
+  EXPECT_EQ(a->next, "");
+  const char* refused[] = {
+      R"({"states": {"a": {"curves": [5]}}})",
+      R"({"states": {"a": {"curves": [{"property": 3, "keys": [[0, 1]]}]}}})",
+      R"({"states": {"a": {"curves": [{"property": "scale", "keys": [[0, 1e300]]}]}}})",
+      R"({"states": {"a": {"events": [{"time": "soon", "message": 4}]}}})",
+  };
+  for (const char* text : refused) {
+    std::shared_ptr<AnimationStates> got;
+    EXPECT_NO_THROW(got = AnimationStates::Parse(Json::parse(text), "refused")) << text;
+    EXPECT_EQ(got, nullptr) << text;
+  }
+}
+
 }  // namespace

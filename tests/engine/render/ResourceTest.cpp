@@ -112,6 +112,45 @@ TEST_F(RenderResources, MaterialsNameTheirShader) {
   EXPECT_EQ(Resources::Load<Material>("None"), nullptr);
 }
 
+// Descriptions with values of the wrong kind or out of range: those values are ignored (a sprite
+// with a bad rectangle is left out), the rest loads; nothing throws out of a loader.
+TEST_F(RenderResources, WrongKindsInDescriptionsAreIgnoredNotThrown) {
+  write("Atlases/Odd.atlas.json", R"({"texture": "Pack.png", "sprites": [
+      {"name": 3, "rect": [0, 0, 8, 8]}, {"name": "word", "rect": ["a", 0, 8, 8]},
+      {"name": "negative", "rect": [0, 0, -8, 8]}, {"name": "huge", "rect": [0, 0, 1e300, 8]},
+      {"name": "ok", "rect": [0, 0, 8, 8], "border": ["a", 1, 1, 1], "pivot": [1e300, 0], "pixelsPerUnit": "many"}]})");
+  write("Atlases/NoTexture.atlas.json", R"({"texture": 12, "sprites": 5})");
+  write("Pictures/Loose.sprite.json", R"({"pivot": ["left", 1], "pixelsPerUnit": [64], "border": [1, 2, "c", 4]})");
+  write("Bad.material.json", R"({"shader": 5, "floats": {"_Amount": "half", "_Other": 1e300}})");
+  fs::create_directories(dir / "settings");
+  write("settings/shaders.json", R"({"Sprites/Odd": {"effect": 3, "amountProperty": []}, "Sprites/Worse": 7})");
+  Shader::ReloadContent();
+
+  std::shared_ptr<SpriteAtlas> atlas;
+  ASSERT_NO_THROW(atlas = Resources::Load<SpriteAtlas>("Atlases/Odd"));
+  ASSERT_TRUE(atlas);
+  EXPECT_EQ(atlas->Names(), std::vector<std::string>{"ok"});
+  auto ok = atlas->GetSprite("ok");
+  EXPECT_FLOAT_EQ(ok->pivot.x, 0.5f);
+  EXPECT_TRUE(ok->border.IsZero());
+  EXPECT_NO_THROW(EXPECT_EQ(Resources::Load<SpriteAtlas>("Atlases/NoTexture"), nullptr));
+
+  std::shared_ptr<Sprite> loose;
+  ASSERT_NO_THROW(loose = Resources::Load<Sprite>("Pictures/Loose"));
+  ASSERT_TRUE(loose);
+  EXPECT_FLOAT_EQ(loose->pivot.x, 0.5f);
+  EXPECT_FLOAT_EQ(loose->pixelsPerUnit, 100);
+
+  std::shared_ptr<Material> bad;
+  ASSERT_NO_THROW(bad = Resources::Load<Material>("Bad"));
+  ASSERT_TRUE(bad);
+  EXPECT_EQ(bad->GetShader().name, "Sprites/Default");
+  const Shader* odd = Shader::Find("Sprites/Odd");
+  ASSERT_NE(odd, nullptr);
+  EXPECT_EQ(odd->effect, ShaderEffect::Default);
+  EXPECT_EQ(odd->amountProperty, "_Amount");
+}
+
 }  // namespace
 
 namespace {

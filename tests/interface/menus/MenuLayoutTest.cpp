@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "MenuScenes.h"
+#include "interface/profiles/ChildProfiles.h"
 #include "app/ProductConfig.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
@@ -74,6 +75,8 @@ TEST_P(MenuLayout, LabelsAndButtonsFitTheScreen) {
   Paths::OverrideAssets(KIV_ASSETS_DIR);
   Scenes::Unregister("Interface");
   Screen::SetSizeWithoutWindow(a.width, a.height);
+  // Four children: their buttons show along the bottom too.
+  for (const char* animal : {"Dog", "Fox", "Bear"}) KivUtils::Interface::ChildProfiles::Instance().Add("", animal);
   ASSERT_TRUE(h.LoadScene("Interface"));
   h.RunSeconds(1);
   // The version label in the corner the product configuration gives it, as the menu shows it.

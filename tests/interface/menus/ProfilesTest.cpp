@@ -13,11 +13,13 @@
 #include "engine/ui/Canvas.h"
 #include "events/MouseEventProccessor.h"
 #include "interface/MainInterface.h"
+#include "interface/MessageBox.h"
 #include "interface/ParentGate.h"
 #include "interface/navigation/LoadingScreen.h"
 #include "interface/navigation/Navigator.h"
 #include "interface/profiles/ChildProfiles.h"
 #include "interface/profiles/ChildrenBar.h"
+#include "interface/profiles/ParentView.h"
 #include "interface/profiles/PlayTime.h"
 #include "interface/profiles/ProfileScreen.h"
 #include "interface/scoring/ScoreKeeper.h"
@@ -83,7 +85,43 @@ class Profiles : public MenuTest {
     ASSERT_TRUE(p.Select(p.Add("Radu", "Fox")));
     ASSERT_TRUE(p.Select(ChildProfiles::FIRST_ID));
   }
+  // A fixed wall clock: 15 March 2026, 10:00 local time, plus some days.
+  static std::time_t at(int dayOfMarch, int hour = 10) {
+    std::tm t{};
+    t.tm_year = 126;
+    t.tm_mon = 2;
+    t.tm_mday = dayOfMarch;
+    t.tm_hour = hour;
+    t.tm_isdst = -1;
+    return std::mktime(&t);
+  }
+  void setClock(std::time_t t) {
+    now = t;
+    PlayTime::Clock() = [this] { return now; };
+  }
+  // Minutes a child played on given days, as stored by earlier runs.
+  void storeMinutes(const std::string& child, const std::vector<std::pair<std::string, float>>& days) {
+    Data::SaveFile f("KIV", PlayTime::FileName(child), true);
+    for (const auto& [day, minutes] : days) f[day] = minutes * 60;
+    f.Flush();
+  }
+  std::string text(const std::string& path) { return World::FindPath(path)->Get<TextLabel>()->text; }
+  void openParentView() {
+    ASSERT_TRUE(h.TapObject("Parents"));
+    ASSERT_TRUE(AnswerGate());
+    h.RunFrames(1);
+    ASSERT_TRUE(World::FindComponent<ParentView>(true)->IsShown());
+  }
+  bool answerBox(const char* button) {
+    if (!World::FindComponent<MessageBox>(true)->IsShown()) return false;
+    const bool tapped = h.TapObject(std::string("MessageBox/Panel/") + button);
+    h.RunFrames(2);
+    return tapped;
+  }
   std::unique_ptr<Testing::HiddenWindow> window;
+  std::time_t now = 0;
+  std::function<std::time_t()> realClock = PlayTime::Clock();
+  ~Profiles() override { PlayTime::Clock() = realClock; }
 };
 
 TEST_F(Profiles, TheFirstRunAsksWhoPlaysAndAParentTypesTheNames) {
@@ -232,6 +270,80 @@ TEST_F(Profiles, ADamagedFileIsLoggedAndTouchesNoOtherChild) {
   EXPECT_EQ(ScoreKeeper::getInstance().getScore("cap1game3"), 90.0f);
   ChildProfiles::Instance().Select(ChildProfiles::FIRST_ID);
   EXPECT_EQ(ScoreKeeper::getInstance().getScore("cap1game2"), 100.0f);
+}
+
+TEST_F(Profiles, TheParentViewShowsEachChildsGamesStarsAndMinutesOfTwoWeeks) {
+  setClock(at(15));
+  threeChildren();
+  const std::string ana = ChildProfiles::Instance().Children()[1].id;
+  // Today, three days ago, thirteen days ago (the first bar), fourteen (too old to show).
+  storeMinutes(ana, {{"2026-03-15", 12}, {"2026-03-12", 30.4f}, {"2026-03-02", 5}, {"2026-03-01", 99}});
+  storeMinutes(ChildProfiles::FIRST_ID, {{"2026-03-14", 7}});
+  restart();
+  menu();
+  openParentView();
+  EXPECT_NE(text("ParentView/Panel/Summary").find("Copilul 1</b>: 1 joc jucat, 3 stele"), std::string::npos)
+      << "the one who plays first; an unnamed child by place";
+
+  ASSERT_TRUE(h.TapObject("ParentView/Panel/Child2"));
+  EXPECT_NE(text("ParentView/Panel/Summary").find("Ana</b>: 2 jocuri jucate, 3 stele"), std::string::npos);
+  const ParentView::Summary s = ParentView::Summarise(ana);
+  EXPECT_EQ(s.games, (std::vector<std::pair<std::string, int>>{{"cap1game2", 2}, {"cap1game3", 1}}));
+  EXPECT_EQ(text("ParentView/Panel/Games/Game1/Name"), "Căsuțele animalelor") << "games by their spoken names";
+  EXPECT_FALSE(World::FindPath("ParentView/Panel/Games/Game3")->ActiveSelf());
+  std::vector<int> minutes(14, 0);
+  minutes[0] = 5, minutes[10] = 30, minutes[13] = 12;
+  EXPECT_EQ(s.minutes, minutes);
+  const struct {
+    int bar;
+    const char* value;
+    const char* day;
+  } bars[] = {{1, "5", "2"}, {2, "", "3"}, {11, "30", "12"}, {14, "12", "<b>azi</b>"}};
+  for (const auto& b : bars) {
+    const std::string n = std::to_string(b.bar);
+    EXPECT_EQ(text("ParentView/Panel/Chart/Value" + n), b.value) << n;
+    EXPECT_EQ(text("ParentView/Panel/Chart/Day" + n), b.day) << n;
+  }
+  const float tall = World::FindPath("ParentView/Panel/Chart/Bar11")->Get<UiRect>()->sizeDelta.y;
+  const float low = World::FindPath("ParentView/Panel/Chart/Bar1")->Get<UiRect>()->sizeDelta.y;
+  EXPECT_NEAR(low / tall, 5.0f / 30.0f, 0.01f) << "bars to scale";
+  EXPECT_EQ(World::FindPath("ParentView/Panel/Chart/Bar2")->Get<UiRect>()->sizeDelta.y, 0.0f);
+  EXPECT_EQ(ChildProfiles::Instance().Current().id, ChildProfiles::FIRST_ID) << "looking is not switching";
+}
+
+TEST_F(Profiles, ClearingAChildsProgressIsAskedTwiceAndTouchesNoOtherChild) {
+  setClock(at(15));
+  threeChildren();
+  const std::string ana = ChildProfiles::Instance().Children()[1].id;
+  storeMinutes(ana, {{"2026-03-15", 12}});
+  menu();
+  openParentView();
+  ASSERT_TRUE(h.TapObject("ParentView/Panel/Child2"));
+  // No at the first question, then no at the second: nothing is cleared.
+  for (int yesFirst = 0; yesFirst < 2; ++yesFirst) {
+    ASSERT_TRUE(h.TapObject("ParentView/Panel/Clear"));
+    if (yesFirst) {
+      ASSERT_TRUE(answerBox("Yes"));
+    }
+    ASSERT_TRUE(answerBox("No"));
+    EXPECT_FALSE(World::FindComponent<MessageBox>(true)->IsShown());
+    EXPECT_EQ(ParentView::Summarise(ana).stars, 3) << yesFirst;
+  }
+  ASSERT_TRUE(h.TapObject("ParentView/Panel/Clear"));
+  EXPECT_NE(text("MessageBox/Panel/Text").find("Ana"), std::string::npos);
+  ASSERT_TRUE(answerBox("Yes"));
+  EXPECT_NE(text("MessageBox/Panel/Text").find("Sigur?"), std::string::npos);
+  ASSERT_TRUE(answerBox("Yes"));
+  EXPECT_TRUE(World::FindComponent<ParentView>(true)->IsShown()) << "the view stays open";
+  EXPECT_FALSE(WorldCapture());
+  EXPECT_TRUE(ParentView::Summarise(ana).games.empty());
+  EXPECT_EQ(ParentView::Summarise(ana).minutes.back(), 0);
+  EXPECT_NE(text("ParentView/Panel/Summary").find("0 jocuri jucate, 0 stele"), std::string::npos);
+  restart();
+  EXPECT_TRUE(ParentView::Summarise(ana).games.empty()) << "and so it stays";
+  EXPECT_EQ(ParentView::Summarise(ChildProfiles::FIRST_ID).stars, 3);
+  ASSERT_EQ(ChildProfiles::Instance().Children().size(), 3u) << "the child stays";
+  EXPECT_EQ(ChildProfiles::Instance().Children()[1].name, "Ana");
 }
 
 TEST_F(Profiles, NoNameReachesTheOnlineLogNorAnyFileInPlainText) {

@@ -62,4 +62,20 @@ TEST_F(TextConfigTest, KnownAlignmentIsKept) {
   EXPECT_EQ(LoadingScreenTextConfig::GetConfig().GetAlignment(), TextAlignment::BottomRight);
 }
 
+// Numbers too large for their field and values of the wrong kind read as absent (zero), never as
+// an overflowing conversion.
+TEST_F(TextConfigTest, OutOfRangeAndWrongKindsReadAsAbsent) {
+  write(R"({"FontSize": 1e300, "SortingOrder": -1e20, "Width": "wide", "Height": 1e300,
+            "TextColor": {"r": "red", "g": 1}, "Position": {"x": [], "y": 2}})");
+  auto c = LoadingScreenTextConfig::GetConfig();
+  EXPECT_EQ(c.FontSize, 0);
+  EXPECT_EQ(c.SortingOrder, 0);
+  EXPECT_FLOAT_EQ(c.Width, 0);
+  EXPECT_FLOAT_EQ(c.Height, 0);
+  EXPECT_FLOAT_EQ(c.TextColor.r, 0);
+  EXPECT_FLOAT_EQ(c.TextColor.g, 1);
+  EXPECT_FLOAT_EQ(c.Position.x, 0);
+  EXPECT_FLOAT_EQ(c.Position.y, 2);
+}
+
 }  // namespace
