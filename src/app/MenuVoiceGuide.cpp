@@ -35,13 +35,16 @@ void MenuVoiceGuide::OnStart() { StartRoutine(guide()); }
 Engine::Routine MenuVoiceGuide::guide() {
   if (!greeted() && welcomeLine) {
     co_await Engine::Until{[] { return menuInView() && !VoiceGuide::Speaking(); }};
-    if (VoiceGuide::SayIfQuiet(welcomeLine)) greeted() = true;
+    greeting = VoiceGuide::SayIfQuiet(welcomeLine);
+    if (greeting) greeted() = true;
   }
   if (!chooseLine) co_return;
   double idleSince = Engine::Clock::Time();
   for (;;) {
     co_await Engine::NextFrame{};
     const double now = Engine::Clock::Time();
+    // The child's own choice comes first: a touch cuts the greeting short (a button says its name).
+    if (childTouches() && greeting && greeting->isPlaying()) greeting->Stop();
     if (childTouches() || !menuInView() || VoiceGuide::Speaking()) {
       idleSince = now;
       continue;

@@ -5,6 +5,7 @@
 #include "engine/core/Component.h"
 #include "engine/routine/Routine.h"
 #include "engine/scene/Fields.h"
+#include "sound/AudibleSound.h"
 
 // Speaks to a child on the menu who cannot read: the welcome line on the first visit of a run,
 // and, once per visit, "choose a game" after `choosePause` seconds without a tap. Lines go on
@@ -28,4 +29,6 @@ class MenuVoiceGuide : public Engine::Component {
 
  private:
   Engine::Routine guide();
+
+  std::shared_ptr<KivUtils::Sound::AudibleSound> greeting;
 };

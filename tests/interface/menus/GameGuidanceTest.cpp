@@ -9,6 +9,7 @@
 #include "app/VoiceGuide.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/render/ScreenPoints.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Resources.h"
 #include "engine/tween/Tween.h"
@@ -227,6 +228,25 @@ TEST_F(MenuGuidance, TheFirstVisitOfARunIsGreetedAndAQuietChildIsAskedToChoose) 
   EXPECT_EQ(Plays("choose"), 1u);
   h.RunSeconds(pause + 1);
   EXPECT_EQ(Plays("choose"), 2u) << "asked once the taps stop";
+}
+
+}  // namespace
+}  // namespace KivTest
+
+namespace KivTest {
+namespace {
+
+TEST_F(MenuGuidance, ATouchCutsTheGreetingShortForTheButtonsName) {
+  OpenMenu();
+  ASSERT_TRUE(h.RunUntil([] { return Plays("welcome") == 1; }, "the welcome line"));
+  const auto button = ScreenPoints::Of(*World::FindPath("Games/cap1game2"));
+  ASSERT_TRUE(button);
+  h.PointerDown(*button);
+  h.RunFrames(2);
+  const auto v = SoundManager::getInstance()->getAudibleSoundsByLayer(SoundManager::VOICE);
+  ASSERT_EQ(v.size(), 1u);
+  EXPECT_EQ(v[0]->Name(), "cap1game2");
+  h.PointerUp({2, 2});
 }
 
 }  // namespace
