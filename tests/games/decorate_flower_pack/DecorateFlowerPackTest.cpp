@@ -269,13 +269,20 @@ TEST_F(MenuTest, DecorateFlowerPackRefusesAnIncompleteScene) {
   struct Case {
     const char* what;
     void (*breakIt)(DecorateFlowerPack&);
+    LogLevel level;       // an exception refuses the scene; an error mends and goes on
+    const char* message;  // part of the line logged
   };
   const Case cases[] = {
-      {"no flower places", [](DecorateFlowerPack& g) { g.flowers.clear(); }},
-      {"fewer question marks than places", [](DecorateFlowerPack& g) { g.questionMarks.pop_back(); }},
-      {"a stage without buttons", [](DecorateFlowerPack& g) { g.answerButtons[2].elements.clear(); }},
-      {"only two rows of buttons", [](DecorateFlowerPack& g) { g.answerButtons.pop_back(); }},
-      {"no board", [](DecorateFlowerPack& g) { g.levelsParent = {}; }},
+      {"no flower places", [](DecorateFlowerPack& g) { g.flowers.clear(); }, LogLevel::Exception, "DecorateFlowerPack needs"},
+      {"fewer question marks than places", [](DecorateFlowerPack& g) { g.questionMarks.pop_back(); }, LogLevel::Exception,
+       "DecorateFlowerPack needs"},
+      {"a stage without buttons", [](DecorateFlowerPack& g) { g.answerButtons[2].elements.clear(); }, LogLevel::Exception,
+       "DecorateFlowerPack needs"},
+      {"only two rows of buttons", [](DecorateFlowerPack& g) { g.answerButtons.pop_back(); }, LogLevel::Exception,
+       "DecorateFlowerPack needs"},
+      {"no board", [](DecorateFlowerPack& g) { g.levelsParent = {}; }, LogLevel::Exception, "DecorateFlowerPack needs"},
+      {"fewer voice lines than flowers", [](DecorateFlowerPack& g) { g._clips.resize(2); }, LogLevel::Error,
+       "2 voice lines for 6 flowers"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -287,19 +294,27 @@ TEST_F(MenuTest, DecorateFlowerPackRefusesAnIncompleteScene) {
     g->SetEnabled(false);
     SceneObject* o = World::Create("Broken");
     auto* broken = o->Add<DecorateFlowerPack>();
+    broken->_clips = g->_clips;
     broken->flowers = g->flowers;
     broken->questionMarks = g->questionMarks;
     broken->answerButtons = g->answerButtons;
     broken->answerSequence = g->answerSequence;
     broken->levelsParent = g->levelsParent;
+    broken->leaves = g->leaves;
     c.breakIt(*broken);
-    const std::size_t refusals = h.Log().CountLevel(LogLevel::Exception);
+    const std::size_t before = h.Log().CountLevel(c.level);
     h.RunFrames(3);
-    EXPECT_EQ(h.Log().CountLevel(LogLevel::Exception), refusals + 1);
-    const auto refused = h.Log().Lines(LogLevel::Exception);
-    ASSERT_FALSE(refused.empty());
-    EXPECT_NE(refused.back().find("DecorateFlowerPack needs"), std::string::npos) << refused.back();
-    EXPECT_FALSE(broken->CanClick());
+    EXPECT_EQ(h.Log().CountLevel(c.level), before + 1);
+    const auto lines = h.Log().Lines(c.level);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find(c.message), std::string::npos) << lines.back();
+    if (c.level == LogLevel::Error) {
+      // Mended: the game goes on and asks its flowers, named or not.
+      ASSERT_TRUE(h.RunUntil([broken] { return broken->CanClick(); }, "the first flower asked"));
+      EXPECT_GE(broken->AskedFlower(), 0);
+    } else {
+      EXPECT_FALSE(broken->CanClick());
+    }
   }
 }
 
