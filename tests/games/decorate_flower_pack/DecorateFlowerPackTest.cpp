@@ -88,25 +88,25 @@ class DecorateFlowerPackScene : public GameTest, public ::testing::WithParamInte
       }
       EXPECT_EQ(right->Name(), voice);
 
-      const std::size_t bads = h.Log().Count("Bad click!");
+      const std::size_t bads = Plays("bad");
       SceneObject* wrong = wrongButtons(g)[q % wrongButtons(g).size()];
       const Vec3 wrongAt = wrong->transform.Position();
       tap(wrong);
       EXPECT_FALSE(wrong->ActiveSelf()) << "a wrong button goes";
-      EXPECT_EQ(h.Log().Count("Bad click!"), bads + 1);
+      EXPECT_EQ(Plays("bad"), bads + 1);
       EXPECT_NE(World::FindPath("BouquetPuff"), nullptr);
       h.Tap(Camera::Main()->WorldToScreen(wrongAt).xy());
-      EXPECT_EQ(h.Log().Count("Bad click!"), bads + 1) << "where it stood nothing answers";
+      EXPECT_EQ(Plays("bad"), bads + 1) << "where it stood nothing answers";
       EXPECT_TRUE(g->CanClick()) << "a wrong answer keeps the question open";
 
-      const std::size_t goods = h.Log().Count("Good click!");
+      const std::size_t goods = Plays("good");
       tap(right);
       EXPECT_FALSE(g->CanClick());
-      EXPECT_EQ(h.Log().Count("Good click!"), goods + 1);
+      EXPECT_EQ(Plays("good"), goods + 1);
       for (SceneObject* other : wrongButtons(g)) tap(other);
       tap(right);
-      EXPECT_EQ(h.Log().Count("Bad click!"), bads + 1) << "taps while the flower grows change nothing";
-      EXPECT_EQ(h.Log().Count("Good click!"), goods + 1);
+      EXPECT_EQ(Plays("bad"), bads + 1) << "taps while the flower grows change nothing";
+      EXPECT_EQ(Plays("good"), goods + 1);
       if (!h.RunUntil([&] { return scaleOf(&flower->Object()) == 1.0f; }, "the flower grown")) return asked;
       EXPECT_FLOAT_EQ(scaleOf(mark), 0.0f) << "the question mark is gone";
       EXPECT_EQ(StringUtilsLower(flower->CurrentChild()->Name()), voice);
@@ -122,12 +122,12 @@ class DecorateFlowerPackScene : public GameTest, public ::testing::WithParamInte
   void choose(DecorateFlowerPack* g, int stage, int choice) {
     ASSERT_TRUE(waitForStage(g, stage));
     EXPECT_EQ(g->answerSequence->CurrentChildIndex(), static_cast<std::uint32_t>(stage)) << "the row of the stage";
-    const std::size_t goods = h.Log().Count("Good click!");
+    const std::size_t goods = Plays("good");
     const int other = (choice + 1) % g->answerButtons[static_cast<std::size_t>(stage)].Length();
     tap(button(g, stage, choice));
     tap(button(g, stage, other));
     EXPECT_FALSE(g->CanClick()) << "the first tap locks the stage";
-    EXPECT_EQ(h.Log().Count("Good click!"), goods + 1);
+    EXPECT_EQ(Plays("good"), goods + 1);
     if (stage == 1) {
       for (const auto& part : g->papers) {
         EXPECT_TRUE(part->Object().ActiveSelf());
