@@ -8,6 +8,7 @@
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/routine/Routine.h"
+#include "engine/scene/ScenePreparation.h"
 #include "engine/scene/Scenes.h"
 #include "interface/navigation/NavigationEventManager.h"
 #include "interface/navigation/NavigationEventSystem.h"
@@ -147,6 +148,8 @@ bool Navigator::LoadLevel(const std::string& levelName) {
     return true;
   }
   _sceneToLoad = levelName;
+  // The fade-in is the time to decode the next scene's pictures and sounds.
+  Engine::ScenePreparation::Start(levelName);
   loadingScreen_ = screen;
   loadingScreenObject_ = &screen->ScreenObject();
   screen->FadeDone().Subscribe(Engine::Handle<Navigator>(this), &Navigator::HandleFadeDone);
