@@ -26,6 +26,12 @@ namespace {
 
 bool isColorElement(const SceneObject* element) { return element->Name().find("color") != std::string::npos; }
 
+bool isWithin(const SceneObject* o, const SceneObject* picture) {
+  for (; o; o = o->Parent())
+    if (o == picture) return true;
+  return false;
+}
+
 }  // namespace
 
 void FindTheDifferences::OnStart() {
@@ -109,6 +115,12 @@ void FindTheDifferences::DoAsk() {
     SceneObject* l = LeftElement(i);
     SceneObject* r = RightElement(i);
     if (!l || !r) continue;
+    // An element the child cannot see (listed under another picture) would never be found.
+    if (!isWithin(l, set->CurrentChild()) || !isWithin(r, set->CurrentChild())) {
+      Engine::Log::Error("FindTheDifferences: element " + std::to_string(i) + " of picture " + std::to_string(setIndex) +
+                         " is not in the picture shown; it is left out.");
+      continue;
+    }
     differentImages.push_back(l);
     differentImages.push_back(r);
     differentIndexes.push_back(i);
