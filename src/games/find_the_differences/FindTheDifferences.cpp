@@ -189,12 +189,11 @@ void FindTheDifferences::found(SceneObject* target, SceneObject* other, bool lef
   Engine::Log::Info("Good click!");
   RightAnswerGiven();
 
-  if (isColorElement(target) && looksOf(target) && looksOf(other)) {
-    looksOf(target)->setCurrentChildIndex(0);
-    looksOf(other)->setCurrentChildIndex(0);
-  } else {
-    other->SetActive(true);
-  }
+  // Both copies as they were: their own colour, and the hidden one shown again.
+  if (isColorElement(target))
+    for (SceneObject* copy : {target, other})
+      if (ObjectSequence* looks = looksOf(copy)) looks->setCurrentChildIndex(0);
+  other->SetActive(true);
 
   if (differencesFound < static_cast<int>(circleHighlights.size()))
     if (SceneObject* lit = circleHighlights[static_cast<std::size_t>(differencesFound)].Get()) {

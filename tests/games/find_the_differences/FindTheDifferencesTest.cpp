@@ -280,6 +280,19 @@ TEST_F(MenuTest, FindTheDifferencesPlaysAFaultyScene) {
     std::function<void(Json&)> spoil;
     const char* logged;
     int differences;
+    LogLevel level = LogLevel::Error;
+  };
+  // Every element with two colours keeps only its own look.
+  std::function<void(Json&)> oneLook = [&oneLook](Json& o) {
+    if (o.is_array()) {
+      for (auto& e : o) oneLook(e);
+      return;
+    }
+    if (!o.is_object()) return;
+    if (o.value("name", "").find("color") != std::string::npos)
+      for (auto& c : o["components"])
+        if (c["type"] == "ObjectSequence") c["children"].erase(1);
+    if (o.contains("children")) oneLook(o["children"]);
   };
   const std::vector<Case> cases{
       {"two elements for four circles",
@@ -302,6 +315,8 @@ TEST_F(MenuTest, FindTheDifferencesPlaysAFaultyScene) {
            for (std::size_t e = 0; e < 3; ++e) rows[r]["elements"][e] = before[(r + 1) % rows.size()]["elements"][e];
        },
        "is not in the picture shown", 4},
+      {"elements with one colour only", [&](Json& s) { oneLook(s["objects"]); }, "has no second colour; it is hidden instead", 4,
+       LogLevel::Warning},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -314,7 +329,7 @@ TEST_F(MenuTest, FindTheDifferencesPlaysAFaultyScene) {
     h.RunFrames(1);
     FindTheDifferences* g = World::FindComponent<FindTheDifferences>();
     ASSERT_NE(g, nullptr);
-    EXPECT_TRUE(h.Log().Has(LogLevel::Error, c.logged));
+    EXPECT_TRUE(h.Log().Has(c.level, c.logged));
     ASSERT_EQ(g->DifferencesToFind(), c.differences);
     int shown = 0;
     for (const auto& circle : g->circles) shown += circle->ActiveSelf() ? 1 : 0;
