@@ -26,12 +26,33 @@ std::minstd_rand& praiseStream() {
   return stream;
 }
 int drawPraiseGap() { return std::uniform_int_distribution<int>(2, 4)(praiseStream()); }
-[[maybe_unused]] const bool resetHooked = (Engine::Loop::AddResetHook([] { praiseStream().seed(20240611u); }), true);
 
 bool childTouches() {
   if (Engine::Input::ButtonDown(0) || Engine::Input::ButtonHeld(0)) return true;
   return Engine::Input::TouchCount() > 0;
 }
+
+// Hint pulses still running. A press settles them at their rest size before the press reaches
+// the game, so a game's own reaction (a press look, a shrink into a bowl) starts from its size.
+std::vector<Engine::Tween>& hintPulses() {
+  static std::vector<Engine::Tween> pulses;
+  return pulses;
+}
+void settleHintPulses() {
+  auto& pulses = hintPulses();
+  if (pulses.empty() || !childTouches()) return;
+  for (Engine::Tween& pulse : pulses)
+    if (pulse) pulse.Complete();
+  pulses.clear();
+}
+// After input is read, before the pointer events are handed out.
+[[maybe_unused]] const auto settleSystem =
+    Engine::Loop::AddSystem(Engine::LoopPhase::Input, "hint pulses", settleHintPulses, -85);
+[[maybe_unused]] const bool resetHooked = (Engine::Loop::AddResetHook([] {
+                                             praiseStream().seed(20240611u);
+                                             hintPulses().clear();
+                                           }),
+                                           true);
 }  // namespace
 
 void CustomMainGameScript::Die() {
@@ -84,9 +105,9 @@ Engine::Routine CustomMainGameScript::watchIdle() {
       idleSince = std::max(idleSince, now - nextHintAfter + 1.0);  // a second of quiet after a line
       continue;
     }
-    if (now - idleSince < nextHintAfter) continue;
+    // Overdue while the game takes no answer (between rounds): the hint waits for the next one.
+    if (now - idleSince < nextHintAfter || RightAnswersNow().empty()) continue;
     idleSince = now;
-    if (RightAnswersNow().empty()) continue;  // nothing to point at yet: look again later
     giveHint();
     nextHintAfter *= 2;
   }
@@ -95,10 +116,16 @@ Engine::Routine CustomMainGameScript::watchIdle() {
 void CustomMainGameScript::giveHint() {
   if (!VoiceGuide::SayIfQuiet(SayAgainButton::Instruction()) && SayAgainButton::Instruction()) return;
   ++hintsGiven;
+  auto& pulses = hintPulses();
+  std::erase_if(pulses, [](const Engine::Tween& t) { return !t; });
   for (Engine::SceneObject* target : RightAnswersNow()) {
-    // A thing already moving is left alone: its own tween owns its scale.
+    // A thing whose transform a tween already drives is left alone; games name an untweened part.
     if (!target || Engine::Tweens::IsTweening(target->transform)) continue;
-    Engine::Tweens::PunchScale(target->transform, Engine::Vec3{0.18f, 0.18f, 0}, 0.9f, 3, 0.6f);
+    // Two slow swells, a fifth larger and back (1 s in all).
+    const Engine::Vec3 s = target->transform.LocalScale();
+    pulses.push_back(Engine::Tweens::Scale(target->transform, Engine::Vec3{s.x * 1.2f, s.y * 1.2f, s.z}, 0.25f)
+                         .SetEase(Engine::Ease::InOutQuad)
+                         .SetLoops(4, Engine::LoopType::Yoyo));
   }
 }
 

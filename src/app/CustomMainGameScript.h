@@ -10,7 +10,7 @@
 // pointer away from the finished game and leads to "Outro".
 //
 // The base also guides the child: after `hintAfterSeconds` without a tap it says the instruction
-// again and pulses what RightAnswersNow() names (each further hint waits twice as long, a tap
+// again and swells what RightAnswersNow() names (each further hint waits twice as long, a tap
 // starts the clock afresh); now and then a right answer (RightAnswerGiven) earns a word of praise.
 // Guidance speaks on "VOICE" only into silence.
 class CustomMainGameScript : public Engine::Component {

@@ -193,3 +193,10 @@ void ButterflyWithFlower::EndGameEffectDone(ParticleSystemEvent*) {
   Engine::Log::Info("END GAME GOOD!");
   Die();
 }
+
+std::vector<SceneObject*> ButterflyWithFlower::RightAnswersNow() const {
+  if (!canClick || butterFlyColorIndex < 0 || butterFlyColorIndex >= static_cast<int>(flowers.size())) return {};
+  SceneObject* flower = flowers[static_cast<std::size_t>(butterFlyColorIndex)].Get();
+  if (!flower) return {};
+  return {flower};
+}

@@ -265,3 +265,15 @@ void FindTheDifferences::EndGameEffectDone(ParticleSystemEvent* target) {
   Engine::Log::Info("END GAME GOOD!");
   Die();
 }
+
+std::vector<SceneObject*> FindTheDifferences::RightAnswersNow() const {
+  if (!canClick) return {};
+  for (int i : differentIndexes) {
+    if (!StillDiffers(i)) continue;
+    std::vector<SceneObject*> out;
+    for (SceneObject* copy : {LeftElement(i), RightElement(i)})
+      if (copy && copy->ActiveInHierarchy()) out.push_back(copy);
+    return out;
+  }
+  return {};
+}

@@ -228,3 +228,16 @@ void FloatingBaloons::removeFromList(const SceneObject* baloon) {
   std::erase_if(spawnBaloonList, [baloon](const Engine::Handle<SceneObject>& h) { return !h || h.Get() == baloon; });
 }
 
+
+std::vector<SceneObject*> FloatingBaloons::RightAnswersNow() const {
+  if (!canClick) return {};
+  std::vector<SceneObject*> out;
+  for (SceneObject* baloon : Baloons()) {
+    // A balloon that has answered (flying away) takes no more taps.
+    const auto* events = baloon->Get<MouseEventSystem>();
+    ObjectSequence* faces = FacesOf(*baloon);
+    if (events && events->MouseEvent.HasSubscribers() && faces && static_cast<int>(faces->CurrentChildIndex()) == currentFaceIndex)
+      out.push_back(&faces->Object());
+  }
+  return out;
+}

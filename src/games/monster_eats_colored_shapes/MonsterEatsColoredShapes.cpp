@@ -211,3 +211,12 @@ void MonsterEatsColoredShapes::EndGameEffectDone(ParticleSystemEvent*) {
   Engine::Log::Info("END GAME GOOD!");
   Die();
 }
+
+std::vector<SceneObject*> MonsterEatsColoredShapes::RightAnswersNow() const {
+  if (!canClick) return {};
+  std::vector<SceneObject*> out;
+  for (ObjectSequence* form : Forms())
+    if (ColorOf(*form) == currentMonsterIndex)
+      if (SceneObject* look = form->CurrentChild()) out.push_back(look);
+  return out;
+}

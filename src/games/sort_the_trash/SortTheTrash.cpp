@@ -209,3 +209,8 @@ void SortTheTrash::EndGameEffectDone(ParticleSystemEvent* target) {
   Engine::Log::Info("END GAME GOOD!");
   Die();
 }
+
+std::vector<SceneObject*> SortTheTrash::RightAnswersNow() const {
+  if (!canClick || !rising || rotateWheelIndex == arrowIndex) return {};
+  return {rotateWheel.Get()};
+}

@@ -173,3 +173,15 @@ void VegetableNinja::EndGameEffectDone(ParticleSystemEvent*) {
   Engine::Log::Info("END GAME GOOD!");
   Die();
 }
+
+std::vector<SceneObject*> VegetableNinja::RightAnswersNow() const {
+  if (!canClick) return {};
+  std::vector<SceneObject*> out;
+  for (ObjectSequence* element : Elements()) {
+    // A tapped one, on its way into the bowl, takes no more taps.
+    const auto* events = element->Get<SequenceMouseEvent>();
+    if (IsVegetable(*element) && events && events->MouseEvent.HasSubscribers())
+      if (SceneObject* look = element->CurrentChild()) out.push_back(look);
+  }
+  return out;
+}

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "GameScenes.h"
 #include "app/CustomMainGameScript.h"
 #include "app/MenuVoiceGuide.h"
 #include "app/SayAgainButton.h"
 #include "app/VoiceGuide.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/render/ScreenPoints.h"
@@ -95,37 +99,109 @@ void touchTheCorner(Testing::PlayHarness& h) {
   h.RunFrames(1);
 }
 
-const GameRow kHinted[] = {{"cap1game1", "Food"}, {"cap1game4", "FindAnimals"}, {"cap1game7", "Bouquet"},
-                           {"cap1game8", "Jobs"}};
-class IdleGame : public EveryGame {};
+class IdleGame : public EveryGame {
+ protected:
+  // A question to answer, asked and heard out.
+  CustomMainGameScript* ready() {
+    if (!OpenScene()) return nullptr;
+    auto* game = World::FindComponent<CustomMainGameScript>();
+    if (!game) return nullptr;
+    h.RunSeconds(1);
+    if (!h.RunUntil([&] { return !game->RightAnswersNow().empty() && !VoiceGuide::Speaking(); }, "a question to answer"))
+      return nullptr;
+    return game;
+  }
+  static bool saying(const std::string& line) {
+    for (const auto& v : voice())
+      if (v->Name() == line && v->isPlaying()) return true;
+    return false;
+  }
+};
 
 TEST_P(IdleGame, AChildWhoDoesNotTapHearsTheInstructionAndSeesARightAnswerPulse) {
-  ASSERT_TRUE(OpenScene());
-  auto* game = World::FindComponent<CustomMainGameScript>();
+  CustomMainGameScript* game = ready();
   ASSERT_NE(game, nullptr);
-  ASSERT_TRUE(h.RunUntil([&] { return !game->RightAnswersNow().empty() && !VoiceGuide::Speaking(); }, "a question to answer"));
   const float after = game->hintAfterSeconds;
   ASSERT_GT(after, 5.f);
   touchTheCorner(h);
   h.RunSeconds(after - 0.5);
   EXPECT_EQ(game->HintsGiven(), 0) << "too early";
+  // Lines of the game's own (a hen's cluck) may hold the hint back a little.
+  ASSERT_TRUE(h.RunUntil([&] { return game->HintsGiven() == 1; }, "the hint", 60 * 6));
+  EXPECT_TRUE(saying(askedLine())) << "the hint says " << (voice().empty() ? "nothing" : voice()[0]->Name());
+
+  // What it points at grows and shrinks, and is back at its own size when the pulse is over.
+  std::vector<std::pair<Handle<SceneObject>, Vec3>> pointed;
+  for (SceneObject* right : game->RightAnswersNow()) pointed.emplace_back(right, right->transform.LocalScale());
+  ASSERT_FALSE(pointed.empty());
+  h.RunSeconds(0.12);
+  for (const auto& [right, rest] : pointed) {
+    if (right) {
+      EXPECT_GT(std::abs(right->transform.LocalScale().x), std::abs(rest.x) * 1.03f) << right->Path();
+    }
+  }
   h.RunSeconds(1.0);
-  ASSERT_EQ(game->HintsGiven(), 1);
-  ASSERT_EQ(voice().size(), 1u);
-  EXPECT_EQ(voice()[0]->Name(), askedLine());
-  for (SceneObject* right : game->RightAnswersNow()) EXPECT_TRUE(Tweens::IsTweening(right->transform)) << right->Path();
+  for (const auto& [right, rest] : pointed) {
+    if (right) {
+      EXPECT_EQ(right->transform.LocalScale(), rest) << right->Path();
+    }
+  }
 
   // The next hint waits twice as long; a tap starts the clock afresh.
-  h.RunSeconds(after + 2);
+  ASSERT_TRUE(h.RunUntil([] { return !VoiceGuide::Speaking(); }, "quiet"));
+  h.RunSeconds(after);
   EXPECT_EQ(game->HintsGiven(), 1);
   touchTheCorner(h);
   ASSERT_TRUE(h.RunUntil([] { return !VoiceGuide::Speaking(); }, "quiet"));
   touchTheCorner(h);
-  h.RunSeconds(after + 0.5);
-  EXPECT_EQ(game->HintsGiven(), 2);
+  h.RunSeconds(after - 0.5);
+  EXPECT_EQ(game->HintsGiven(), 1);
+  ASSERT_TRUE(h.RunUntil([&] { return game->HintsGiven() == 2; }, "the hint after a tap", 60 * 6));
+
+  // A press mid-swell: the game gets it with everything at its own size.
+  pointed.clear();
+  for (SceneObject* right : game->RightAnswersNow()) pointed.emplace_back(right, right->transform.LocalScale());
+  h.RunSeconds(0.12);
+  h.PointerDown({1278, 2});
+  h.RunFrames(1);
+  for (const auto& [right, rest] : pointed) {
+    if (right) {
+      EXPECT_EQ(right->transform.LocalScale(), rest) << right->Path();
+    }
+  }
+  h.PointerUp({1278, 2});
 }
 
-TEST_P(IdleGame, NoHintOverALinePlaying) {
+// The hint is right: a child who taps only what it points at (and holds it, where the game
+// runs while a finger is down) gets right answers.
+TEST_P(IdleGame, TappingWhatTheHintPointsAtAnswersRight) {
+  CustomMainGameScript* game = ready();
+  ASSERT_NE(game, nullptr);
+  const bool holds = gameScene == "cap1game16";
+  const int wanted = holds ? 1 : 2;
+  for (int taps = 0; taps < 60 && game->RightAnswers() < wanted; ++taps) {
+    ASSERT_TRUE(h.RunUntil([&] { return !game->RightAnswersNow().empty(); }, "something to answer", 60 * 20));
+    const auto at = ScreenPoints::Of(*game->RightAnswersNow().front());
+    ASSERT_TRUE(at) << game->RightAnswersNow().front()->Path() << " is not on screen";
+    if (holds) {
+      h.PointerDown(*at);
+      h.RunSeconds(2);
+      h.PointerUp(*at);
+    } else {
+      h.Tap(*at);
+    }
+    h.RunFrames(1);
+  }
+  EXPECT_GE(game->RightAnswers(), wanted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Games, IdleGame, ::testing::ValuesIn(kGames),
+                         [](const auto& row) { return std::string(row.param.scene); });
+
+// A game whose line plays just now.
+class QuietGame : public EveryGame {};
+
+TEST_P(QuietGame, NoHintOverALinePlaying) {
   ASSERT_TRUE(OpenScene());
   auto* game = World::FindComponent<CustomMainGameScript>();
   ASSERT_TRUE(h.RunUntil([&] { return !game->RightAnswersNow().empty() && !VoiceGuide::Speaking(); }, "a question to answer"));
@@ -142,9 +218,19 @@ TEST_P(IdleGame, NoHintOverALinePlaying) {
   ASSERT_TRUE(h.RunUntil([] { return !VoiceGuide::Speaking(); }, "the end of the line"));
   h.RunSeconds(1.5);
   EXPECT_EQ(game->HintsGiven(), 1) << "the hint follows the line";
+
+  // A line the game starts while the hint speaks silences the hint.
+  ASSERT_TRUE(VoiceGuide::Speaking());
+  auto own = manager->Play(manager->addSound(Resources::Load<AudioClip>("Sounds/Intros/c1i4"), SoundManager::VOICE));
+  h.RunFrames(1);
+  int playing = 0;
+  for (const auto& v : voice()) playing += v->isPlaying() ? 1 : 0;
+  EXPECT_EQ(playing, 1);
+  EXPECT_TRUE(own->isPlaying());
 }
 
-INSTANTIATE_TEST_SUITE_P(Games, IdleGame, ::testing::ValuesIn(kHinted),
+const GameRow kAsking[] = {{"cap1game1", "Food"}, {"cap1game8", "Jobs"}};
+INSTANTIATE_TEST_SUITE_P(Games, QuietGame, ::testing::ValuesIn(kAsking),
                          [](const auto& row) { return std::string(row.param.scene); });
 
 }  // namespace
