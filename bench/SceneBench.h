@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Compare.h"
 #include "GameBench.h"
 #include "engine/core/Handle.h"
 #include "engine/core/World.h"
@@ -23,6 +24,7 @@
 #include "engine/render/Window.h"
 #include "engine/scene/Loop.h"
 #include "engine/scene/ObjectTemplate.h"
+#include "engine/scene/Resources.h"
 #include "engine/scene/Scenes.h"
 #include "engine/time/Clock.h"
 
@@ -40,35 +42,44 @@ constexpr double kSceneStep = 1.0 / 60.0;
 // as at the end of a game, without the game's own effect (whose end would leave the scene).
 class SceneCelebrations {
  public:
-  explicit SceneCelebrations(Engine::TemplateRef effect) : effect_(std::move(effect)) {}
+  SceneCelebrations(Engine::TemplateRef effect, std::function<Engine::Vec3()> at) : effect_(std::move(effect)), at_(std::move(at)) {}
   void Step(long frame) {
     if (frame % 36 != 0) return;
     if (live_.size() == 2) {
       if (SceneObject* old = live_.front().Get()) Engine::Destroy(old);
       live_.erase(live_.begin());
     }
-    live_.emplace_back(Engine::Spawn(*effect_, Engine::Vec3{}));
+    live_.emplace_back(Engine::Spawn(*effect_, at_ ? at_() : Engine::Vec3{}));
   }
 
  private:
   Engine::TemplateRef effect_;
+  std::function<Engine::Vec3()> at_;  // where they go off (none: the world's origin)
   std::vector<Engine::Handle<SceneObject>> live_;
+};
+
+// How a game differs from the others under the benchmarks.
+struct SceneOptions {
+  std::function<Engine::Vec3()> celebrateAt;  // none: the world's origin
+  double appSeconds = 8;                      // game seconds the app runs for its memory figure
 };
 
 struct SceneGame {
   std::string scene;
   bool ok = false;
-  double coldLoadMs = 0;       // the scene's first load in this process
-  double startMegabytes = 0;   // the process before the scene
-  double loadedMegabytes = 0;  // with the game loaded and celebrating, headless
+  double coldLoadMs = 0;  // the scene's first load, with no picture or sound held
   SceneSetUp setUp;
+  SceneOptions options;
   Engine::Handle<Engine::Component> game;
   std::unique_ptr<SceneCelebrations> celebrations;
   long frame = 0;
   unsigned quadsGeneration = 0;
   std::vector<ScreenQuad> quads;  // what the frame draws, for the bare loop
 
-  SceneGame(std::string name, SceneSetUp s) : scene(std::move(name)), setUp(std::move(s)) { build(true); }
+  SceneGame(std::string name, SceneSetUp s, SceneOptions o)
+      : scene(std::move(name)), setUp(std::move(s)), options(std::move(o)) {
+    build(true);
+  }
 
   // Another benchmark may have reset the engine since: the scene comes up again (warm).
   bool alive() const { return ok && game.Get() != nullptr; }
@@ -86,16 +97,15 @@ struct SceneGame {
     Engine::Clock::SetFixedStep(kSceneStep);
     Engine::Random::Seed(7);
     quads.clear();
-    if (cold) startMegabytes = ResidentMegabytes();
+    if (cold) Engine::Resources::Clear();  // what earlier benchmarks loaded is loaded again
     const auto t0 = std::chrono::steady_clock::now();
     if (!Engine::Scenes::LoadNow(scene)) return;
     if (cold) coldLoadMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     Engine::Loop::RunFrame(kSceneStep);
     Engine::TemplateRef effect = setUp(game);
     if (!effect || !game) return;
-    celebrations = std::make_unique<SceneCelebrations>(effect);
+    celebrations = std::make_unique<SceneCelebrations>(effect, options.celebrateAt);
     for (int f = 0; f < 90; ++f) step();
-    if (cold) loadedMegabytes = ResidentMegabytes();
     ok = true;
     static bool once = [] {
       ClearSceneAtExit();
@@ -171,31 +181,34 @@ inline void bareSdl(benchmark::State& state, SceneGame& g) {
   state.counters["draw_calls"] = static_cast<double>(calls) / static_cast<double>(state.iterations());
 }
 
-// Resident memory with the game scene loaded, celebrating and drawn, in megabytes (target: 150).
-inline void residentMemory(benchmark::State& state, SceneGame& g) {
-  if (!g.ok) return state.SkipWithError("the game scene did not come up (content built?)");
-  g.openWindow();
-  Engine::FrameRenderer::DrawFrame();
-  double drawn = 0;
-  for (auto _ : state) drawn = ResidentMegabytes();
-  state.counters["resident_MB"] = drawn;
-  state.counters["headless_MB"] = g.loadedMegabytes;
-  state.counters["before_scene_MB"] = g.startMegabytes;
-  state.counters["within_150_MB"] = drawn <= 150 ? 1 : 0;
+// The app's own resident memory in the game scene: `kiv --headless --scene X` run for some game
+// seconds (off the network, so the start-up connectivity check stays on this machine), its peak
+// as the system counts it when the process ends (target: 100 MB).
+inline void appMemory(benchmark::State& state, const std::string& scene, double seconds) {
+  AppRun run;
+  for (auto _ : state) run = RunApp({"--headless", "--scene", scene, "--seconds", std::to_string(seconds)});
+  if (!run.ok) return state.SkipWithError(run.error.c_str());
+  state.counters["peak_resident_MB"] = run.peakMegabytes;
+  state.counters["within_100_MB"] = run.peakMegabytes <= 100 ? 1 : 0;
+}
+
+// The game scene at its busiest, made on first use and again when another benchmark reset the
+// engine since.
+inline SceneGame& Scene(const std::string& scene, const SceneSetUp& setUp, const SceneOptions& options = {}) {
+  for (auto& g : games())
+    if (g->scene == scene) {
+      g->ensure();
+      return *g;
+    }
+  games().push_back(std::make_unique<SceneGame>(scene, setUp, options));
+  return *games().back();
 }
 
 // The five benchmarks of one game scene, named "BM_Game" + name + "_ColdLoad" and so on.
-inline bool RegisterSceneBenchmarks(const std::string& name, const std::string& scene, SceneSetUp setUp) {
+inline bool RegisterSceneBenchmarks(const std::string& name, const std::string& scene, SceneSetUp setUp,
+                                    SceneOptions options = {}) {
   const std::string base = "BM_Game" + name + "_";
-  auto make = [scene, setUp]() -> SceneGame& {
-    for (auto& g : games())
-      if (g->scene == scene) {
-        g->ensure();
-        return *g;
-      }
-    games().push_back(std::make_unique<SceneGame>(scene, setUp));
-    return *games().back();
-  };
+  auto make = [scene, setUp, options]() -> SceneGame& { return Scene(scene, setUp, options); };
   benchmark::RegisterBenchmark((base + "ColdLoad").c_str(), [make](benchmark::State& st) { coldLoad(st, make()); })
       ->Iterations(1)
       ->UseManualTime()
@@ -206,8 +219,11 @@ inline bool RegisterSceneBenchmarks(const std::string& name, const std::string& 
       ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark((base + "BareSdl").c_str(), [make](benchmark::State& st) { bareSdl(st, make()); })
       ->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark((base + "ResidentMemory").c_str(), [make](benchmark::State& st) { residentMemory(st, make()); })
-      ->Iterations(1);
+  const double seconds = options.appSeconds;
+  benchmark::RegisterBenchmark((base + "ResidentMemory").c_str(), [scene, seconds](benchmark::State& st) {
+    appMemory(st, scene, seconds);
+  })->Iterations(1)->Unit(benchmark::kMillisecond);
+  Comparisons().push_back({base + "ResidentMemory/iterations:1", "", 100, "peak_resident_MB"});
   return true;
 }
 

@@ -19,12 +19,21 @@ class SummaryReporter : public benchmark::ConsoleReporter {
       if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
       // Per-iteration wall time in microseconds.
       times_[r.benchmark_name()] = r.GetAdjustedRealTime() * multiplier(r.time_unit);
+      for (const auto& [key, counter] : r.counters) counters_[r.benchmark_name() + "#" + key] = counter.value;
     }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
     std::printf("\n%-44s %14s %14s %10s %10s  %s\n", "figure", "ours", "reference", "ratio", "target", "");
     for (const auto& c : KivBench::Comparisons()) {
+      if (!c.counter.empty()) {
+        auto v = counters_.find(c.name + "#" + c.counter);
+        if (v == counters_.end()) continue;
+        const std::string label = c.name + " " + c.counter;
+        std::printf("%-44s %14.2f %14s %10s %10.0f  %s\n", label.c_str(), v->second, "-", "-", c.limit,
+                    v->second <= c.limit ? "ok" : "OVER");
+        continue;
+      }
       auto a = times_.find(c.name);
       if (a == times_.end()) continue;
       if (!c.reference.empty()) {
@@ -51,6 +60,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     return 1;
   }
   std::map<std::string, double> times_;
+  std::map<std::string, double> counters_;  // "benchmark#counter"
 };
 
 }  // namespace
