@@ -30,7 +30,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
         auto v = counters_.find(c.name + "#" + c.counter);
         if (v == counters_.end()) continue;
         const std::string label = c.name + " " + c.counter;
-        std::printf("%-44s %14.2f %14s %10s %10.0f  %s\n", label.c_str(), v->second, "-", "-", c.limit,
+        std::printf("%-44s %14.2f %14s %10s %10.1f  %s\n", label.c_str(), v->second, "-", "-", c.limit,
                     v->second <= c.limit ? "ok" : "OVER");
         continue;
       }
