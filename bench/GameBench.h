@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,7 +36,7 @@ inline double ResidentMegabytes() {
 
 // One run of the app beside kiv_bench, headless and off the network (`unshare --net`: the start-up
 // connectivity check must not reach outside hosts), with its log and save files in a scratch
-// folder. The peak resident memory is the system's count for the ended process.
+// folder. The peak resident memory is the high-water mark of the app's memory map.
 struct AppRun {
   bool ok = false;
   std::string error;
@@ -83,14 +82,30 @@ inline AppRun RunApp(std::vector<std::string> args) {
     run.error = "the app could not be started";
     return run;
   }
-  int status = 0;
-  struct rusage usage {};
-  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  // The high-water mark of the app's own memory map, read while it runs: the system's count at
+  // the end (wait4) would also hold this process's size, which the child starts from.
+  const std::string status = "/proc/" + std::to_string(pid) + "/status";
+  double peak = 0;
+  int exit = 0;
+  for (;;) {
+    std::ifstream in(status);
+    std::string line;
+    while (std::getline(in, line))
+      if (line.rfind("VmHWM:", 0) == 0) peak = std::max(peak, std::atof(line.c_str() + 6) / 1024.0);
+    const pid_t done = waitpid(pid, &exit, WNOHANG);
+    if (done == pid) break;
+    if (done < 0) {
+      run.error = "lost the app's process";
+      return run;
+    }
+    ::usleep(5000);
+  }
+  if (!WIFEXITED(exit) || WEXITSTATUS(exit) != 0) {
     run.error = "the app did not run to its end (unshare --net refused, or the scene failed)";
     return run;
   }
   run.ok = true;
-  run.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  run.peakMegabytes = peak;
   return run;
 }
 
