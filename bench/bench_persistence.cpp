@@ -124,6 +124,8 @@ BENCHMARK(BM_Log_CallStackCapture)->Unit(benchmark::kMicrosecond);
 // timing every few changes, so the queue stays as short as a child's taps would leave it.
 void BM_Settings_ApplyOnTheMainThread(benchmark::State& state) {
   Scratch scratch;
+  // A store another benchmark left would write into its own, older folder.
+  KivUtils::Data::SaveDataManager::ResetForTests();
   auto& store = KivUtils::Data::SaveDataManager::getInstance();
   Engine::BackgroundWriter::Wait();
   int n = 0;
@@ -143,6 +145,8 @@ BENCHMARK(BM_Settings_ApplyOnTheMainThread)->Unit(benchmark::kMicrosecond)->UseR
 // The same change until both copies are on disk: the cost the main thread no longer pays.
 void BM_Settings_ApplyUntilOnDisk(benchmark::State& state) {
   Scratch scratch;
+  // A store another benchmark left would write into its own, older folder.
+  KivUtils::Data::SaveDataManager::ResetForTests();
   auto& store = KivUtils::Data::SaveDataManager::getInstance();
   Engine::BackgroundWriter::Wait();
   int n = 0;

@@ -1,5 +1,6 @@
 // Start-up: the app from process start to its first drawn frame of the start-up scene, beside a
-// bare SDL2 program that opens a window and draws one frame. Both run headless and quit.
+// bare SDL2 program that opens the same window and renderer, reads the same start-up picture and
+// draws it once (and, for scale, one that only opens a window). All run headless and quit.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -61,8 +62,22 @@ void BM_Startup_EmptySdlWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_Startup_EmptySdlWindow)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
-KIV_BENCH_TARGET("BM_Startup_AppToFirstFrame/iterations:10/real_time", 250000);
-KIV_BENCH_COMPARE("BM_Startup_AppToFirstFrame/iterations:10/real_time", "BM_Startup_EmptySdlWindow/iterations:10/real_time",
-                  1.7);
+void BM_Startup_BareSdlPicture(benchmark::State& state) {
+  prepareEnvironment();
+  fs::path program = Engine::Paths::ExecutableDir() / "kiv_startup_picture";
+  fs::path picture = Engine::Paths::Assets() / "Pictures" / "Backgrounds" / "loading.pixels";
+  if (!fs::exists(picture)) picture.replace_extension(".png");
+  if (!fs::exists(picture)) {
+    state.SkipWithError("the start-up picture is not built");
+    return;
+  }
+  for (auto _ : state)
+    if (!runOnce(program, {picture.string()})) state.SkipWithError("the reference program did not draw");
+}
+BENCHMARK(BM_Startup_BareSdlPicture)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+KIV_BENCH_TARGET("BM_Startup_AppToFirstFrame/iterations:10/real_time", 80000);
+KIV_BENCH_COMPARE("BM_Startup_AppToFirstFrame/iterations:10/real_time", "BM_Startup_BareSdlPicture/iterations:10/real_time",
+                  1.5);
 
 }  // namespace

@@ -9,7 +9,7 @@ export DEBIAN_FRONTEND=noninteractive
 PACKAGES=(g++ clang cmake ninja-build ccache pkg-config git ca-certificates
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libfreetype-dev libharfbuzz-dev libbox2d-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
-  libsndfile1-dev libsamplerate0-dev nettle-dev libutf8proc-dev libcurl4-openssl-dev nlohmann-json3-dev libcli11-dev
+  libsndfile1-dev libsamplerate0-dev liblz4-dev nettle-dev libutf8proc-dev libcurl4-openssl-dev nlohmann-json3-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   fonts-liberation2 fonts-dejavu-core ffmpeg espeak-ng sox fluidsynth timgm6mb-soundfont python3 librsvg2-bin xvfb xauth)
 # A machine may carry its own Node.js with npm inside; Debian's npm would conflict with it.

@@ -1,8 +1,9 @@
 // Reference for the start-up benchmark: a bare SDL2 program that opens a window, draws one
-// cleared frame and quits.
+// cleared frame and quits. Headless like the app: no GL stack behind the window surface.
 #include <SDL.h>
 
 int main(int, char**) {
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
   SDL_Window* w = SDL_CreateWindow("empty", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720,
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);

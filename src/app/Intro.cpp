@@ -9,6 +9,7 @@
 #include "engine/log/Log.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Resources.h"
+#include "engine/scene/ScenePreparation.h"
 #include "engine/scene/Scenes.h"
 #include "events/MouseEventSystem.h"
 #include "interface/navigation/Navigator.h"
@@ -22,6 +23,9 @@ using KivUtils::Sound::SoundManager;
 void Intro::OnStart() {
   SoundManager::reset();
   _soundManager = SoundManager::getInstance();
+
+  // While the introduction speaks, the game's pictures and sounds are made ready.
+  if (Engine::Scenes::Exists(GameSettings::Game)) Engine::ScenePreparation::Start(GameSettings::Game);
 
   std::vector<int> xy = GameSettings::ParseIntro();
   if (xy.size() < 2) {

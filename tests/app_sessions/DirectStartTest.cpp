@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(ReadmeScenes, StartedByName,
                          ::testing::Values(DirectStart{"Interface", 2}, DirectStart{"Intro", 1},
                                            DirectStart{"Interface_Capitol", 2}, DirectStart{"cap1game1", 2},
                                            DirectStart{"cap1game2", 2}, DirectStart{"cap1game4", 2},
-                                           DirectStart{"cap1game8", 2},
+                                           DirectStart{"cap1game7", 2}, DirectStart{"cap1game8", 2},
                                            DirectStart{"RenderDemo", 1},
                                            // the stand-alone film, then the menu it returns to
                                            DirectStart{"VideoPlayer", 25}),

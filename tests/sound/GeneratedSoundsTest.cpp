@@ -76,9 +76,25 @@ TEST_P(EachFormat, DecodesAtOneLoudness) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EachFormat,
                          ::testing::Values(Generated{"Sounds/FX/good", 48000, 1, false},
-                                           Generated{"Sounds/Intros/c1i1", 22050, 1, false},
+                                           Generated{"Sounds/Intros/c1i1", 48000, 1, false},
                                            Generated{"Music/background1", 48000, 2, true},
-                                           Generated{"Songs/cap1", 44100, 2, true}));
+                                           Generated{"Songs/cap1", 48000, 2, true}));
+
+// Sounds are made at the mixer's rate, so loading one never converts it.
+TEST_F(GeneratedSounds, EverySoundIsMadeAtTheMixersRate) {
+  int files = 0;
+  for (const char* folder : {"Sounds", "Music", "Songs"}) {
+    for (const auto& e : fs::recursive_directory_iterator(fs::path(KIV_ASSETS_DIR) / folder)) {
+      const std::string ext = e.path().extension().string();
+      if (ext != ".ogg" && ext != ".wav" && ext != ".flac" && ext != ".mp3") continue;
+      auto clip = AudioClip::Load(e.path(), AudioClip::LoadMode::Stream);
+      ASSERT_TRUE(clip) << e.path();
+      EXPECT_EQ(clip->Frequency(), Mixer::kRate) << e.path();
+      ++files;
+    }
+  }
+  EXPECT_GT(files, 0);
+}
 
 TEST_F(GeneratedSounds, EveryVoiceLineOfTheManifestIsThere) {
   std::ifstream in(fs::path(KIV_SOUND_RECIPES) / "voice.tsv");

@@ -1,6 +1,8 @@
 // Content build step for pictures: rasterises the vector sources named in the manifest with
 // rsvg-convert, packs them into atlases, writes loose pictures and a contact sheet (with its
-// deuteranopia and protanopia simulations beside it).
+// deuteranopia and protanopia simulations beside it). Atlases and loose pictures are written as
+// packed pixels (LZ4-compressed RGBA, src/engine/render/PackedPixels.h): at about the size of a
+// PNG they load many times faster.
 //   kiv_make_pictures --manifest FILE --svg DIR --twemoji DIR --work DIR --out ASSETS --sheet PNG [--jobs N]
 // Rasters are kept in the work folder under a name made from the source's bytes and the size, so
 // build trees sharing one work folder rasterise each picture once.
@@ -30,6 +32,8 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/render/PackedPixels.h"
 
 extern char** environ;
 namespace fs = std::filesystem;
@@ -251,6 +255,28 @@ void savePng(SDL_Surface* s, const fs::path& p) {
   if (IMG_SavePNG(s, p.string().c_str()) != 0) fail("cannot write " + p.string());
 }
 
+void savePacked(SDL_Surface* s, const fs::path& p) {
+  fs::create_directories(p.parent_path());
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+  if (!rgba) fail("cannot convert the pixels for " + p.string());
+  const std::string bytes = Engine::PackedPixels::Encode(rgba->pixels, rgba->w, rgba->h, rgba->pitch);
+  SDL_FreeSurface(rgba);
+  // Written under a name of this process, renamed when complete: the app never sees half a file.
+  fs::path partial = p;
+  partial += "." + std::to_string(getpid()) + ".part";
+  {
+    std::ofstream out(partial, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) fail("cannot write " + p.string());
+  }
+  fs::rename(partial, p);
+  // An older build's PNG beside it would only confuse a reader of the folder.
+  fs::path png = p;
+  png.replace_extension(".png");
+  std::error_code ec;
+  fs::remove(png, ec);
+}
+
 json spriteInfo(const Entry& e) {
   json j;
   j["pivot"] = {e.pivot[0], e.pivot[1]};
@@ -288,7 +314,7 @@ void packAtlas(const std::string& name, std::vector<Entry*> items, const fs::pat
   SDL_Surface* atlas = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
   SDL_FillRect(atlas, nullptr, 0);
   json desc;
-  desc["texture"] = name + ".png";
+  desc["texture"] = name + std::string(Engine::PackedPixels::kExtension);
   desc["sprites"] = json::array();
   std::vector<Entry*> byPath = items;
   std::sort(byPath.begin(), byPath.end(), [](Entry* a, Entry* b) { return a->path < b->path; });
@@ -306,7 +332,7 @@ void packAtlas(const std::string& name, std::vector<Entry*> items, const fs::pat
     desc["sprites"].push_back(s);
     index[e->path] = {{"atlas", "Atlases/" + name}, {"name", n}};
   }
-  savePng(atlas, out / "Atlases" / (name + ".png"));
+  savePacked(atlas, out / "Atlases" / (name + std::string(Engine::PackedPixels::kExtension)));
   std::ofstream(out / "Atlases" / (name + ".atlas.json")) << desc.dump(1) << "\n";
   SDL_FreeSurface(atlas);
 }
@@ -394,7 +420,7 @@ int main(int argc, char** argv) {
   json index = json::object();
   for (Entry& e : entries) {
     if (e.atlas == "-") {
-      savePng(e.image, out / (e.path + ".png"));
+      savePacked(e.image, out / (e.path + std::string(Engine::PackedPixels::kExtension)));
       std::ofstream(out / (e.path + ".sprite.json")) << spriteInfo(e).dump() << "\n";
     } else {
       atlases[e.atlas].push_back(&e);

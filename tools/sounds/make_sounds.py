@@ -9,7 +9,8 @@
                 through a soundfont, reverberated by sox and stored as FLAC (loops) or Ogg
                 Vorbis (songs); a song's words become timed lines beside it
 
-Every output is levelled to the same loudness (RMS, with a peak ceiling). Runs are
+Every output is levelled to the same loudness (RMS, with a peak ceiling) and written at the
+mixer's rate (48 kHz), so the app converts nothing when it loads a sound. Runs are
 deterministic (sox -R) and cached: an output is made again only when its recipe, this script
 or the tools change. Tools are run with argument vectors, never through a shell.
 
@@ -37,7 +38,6 @@ RATE = 48000
 TARGET_RMS_DB = -20.0   # one loudness for everything
 PEAK_CEILING_DB = -1.0
 VOICE_ARGS = ["-v", "ro+f3", "-s", "140", "-p", "58"]
-VOICE_RATE = 22050      # espeak-ng speaks at 22.05 kHz; the mixer converts on load
 CACHE_FILE = ".sounds-cache.json"
 SCRIPT_VERSION = "1"
 
@@ -98,15 +98,16 @@ def level_gain(file):
 
 
 def encode(src, dst, kind):
+    """Every output is written at the mixer's rate, so the app never converts a sound on load."""
     gain = level_gain(src)
     dst.parent.mkdir(parents=True, exist_ok=True)
     tmp = dst.with_name(dst.stem + ".part" + dst.suffix)
     if kind == "ogg":
-        sox(src, "-C", "4", tmp, "gain", gain)
+        sox(src, "-r", RATE, "-C", "4", tmp, "gain", gain)
     elif kind == "flac":
-        sox(src, "-b", "16", tmp, "gain", gain)
+        sox(src, "-r", RATE, "-b", "16", tmp, "gain", gain)
     else:
-        sox(src, "-b", "16", "-e", "signed-integer", tmp, "gain", gain)
+        sox(src, "-r", RATE, "-b", "16", "-e", "signed-integer", tmp, "gain", gain)
     tmp.replace(dst)
 
 
@@ -140,6 +141,8 @@ def read_toml(content, name, key):
     items = tomllib.loads(file.read_text(encoding="utf-8")).get(key, [])
     for item in items:
         check_path(item.get("path", ""), name)
+        if "rate" in item:
+            raise RecipeError(f"{name}: {item['path']}: no rate of its own; every sound is made at {RATE} Hz")
     return items
 
 
@@ -154,7 +157,7 @@ def make_voice(line, work, out):
     trimmed = w / "trimmed.wav"
     sox(spoken, "-e", "floating-point", "-b", "32", trimmed,
         "silence", "1", "0.02", "0.5%", "reverse", "silence", "1", "0.02", "0.5%", "reverse",
-        "highpass", "70", "pad", "0.05", "0.15", "rate", "-v", VOICE_RATE)
+        "highpass", "70", "pad", "0.05", "0.15", "rate", "-v", RATE)
     encode(trimmed, out / (line["path"] + ".ogg"), "ogg")
 
 
@@ -363,10 +366,7 @@ def make_music(song, work, out):
         sox(rendered, done, "trim", "0", f"{n + samples(1.5)}s", "reverb", *reverb,
             "fade", "q", "0.01", "-0", str(fade))
     kind = song.get("format", "flac" if loop else "ogg")
-    rate = int(song.get("rate", RATE))
-    final = w / "final.wav"
-    sox(done, "-r", rate, final)
-    encode(final, out / (song["path"] + "." + kind), kind)
+    encode(done, out / (song["path"] + "." + kind), kind)
     if "words" in song:
         write_words(song, tempo, out)
 

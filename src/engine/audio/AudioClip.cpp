@@ -9,6 +9,7 @@
 #include "engine/io/Paths.h"
 #include "engine/log/Log.h"
 #include "engine/scene/Resources.h"
+#include "engine/scene/ScenePreparation.h"
 
 namespace Engine {
 namespace fs = std::filesystem;
@@ -16,6 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kChunk = 4096;
+constexpr std::array<const char*, 4> kSoundExtensions = {".ogg", ".wav", ".flac", ".mp3"};
 
 std::int64_t mixFramesFor(std::int64_t frames, int frequency) {
   return static_cast<std::int64_t>(static_cast<double>(frames) * Mixer::kRate / frequency + 0.5);
@@ -97,9 +99,8 @@ std::shared_ptr<AudioClip> AudioClip::LoadResource(const std::string& resourcePa
     Log::Warning("AUDIO: refusing the resource path \"" + resourcePath + "\"");
     return nullptr;
   }
-  static constexpr std::array<const char*, 4> kExtensions = {".ogg", ".wav", ".flac", ".mp3"};
   std::error_code ec;
-  for (const char* ext : kExtensions) {
+  for (const char* ext : kSoundExtensions) {
     fs::path file = stem;
     file += ext;
     if (fs::is_regular_file(file, ec)) return Load(file, LoadMode::Auto, stem.filename().string());
@@ -117,7 +118,34 @@ void AudioClip::RegisterResourceLoaders() {
 }
 
 namespace {
-[[maybe_unused]] const bool kLoadersRegistered = (AudioClip::RegisterResourceLoaders(), true);
+
+// The sounds a scene names, decoded on a worker and put into the cache on the main thread.
+void registerSoundPreparer() {
+  ScenePreparation::RegisterPreparer(
+      {[](const std::string& text) -> std::optional<std::string> {
+         if (text.find('/') == std::string::npos || fs::path(text).is_absolute() || text.find("..") != std::string::npos)
+           return std::nullopt;
+         std::error_code ec;
+         for (const char* ext : kSoundExtensions) {
+           fs::path file = Paths::Assets() / text;
+           file += ext;
+           if (fs::is_regular_file(file, ec)) return Resources::IsCached<AudioClip>(text) ? std::string() : text;
+         }
+         return std::nullopt;
+       },
+       [](const std::string& path, std::string& error) -> std::function<void()> {
+         auto clip = AudioClip::LoadResource(path);
+         if (!clip) {
+           error = "the sound cannot be decoded";
+           return nullptr;
+         }
+         return [path, clip] {
+           if (!Resources::IsCached<AudioClip>(path)) Resources::Provide<AudioClip>(path, clip);
+         };
+       }});
+}
+
+[[maybe_unused]] const bool kLoadersRegistered = (AudioClip::RegisterResourceLoaders(), registerSoundPreparer(), true);
 }
 
 }  // namespace Engine

@@ -2,7 +2,6 @@
 #include "engine/render/Sprite.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <map>
 #include <mutex>
@@ -15,6 +14,7 @@
 #include "engine/render/Material.h"
 #include "engine/scene/Fields.h"
 #include "engine/scene/Resources.h"
+#include "engine/scene/ScenePreparation.h"
 
 namespace Engine {
 
@@ -92,8 +92,11 @@ DecodeFailures& decodeFailures() {
   return f;
 }
 
+// The content build's packed pixels first, then the common formats.
+constexpr const char* kPictureExtensions[] = {".pixels", ".png", ".jpg", ".jpeg", ".webp"};
+
 std::shared_ptr<Texture> loadTexture(const std::string& path) {
-  for (const char* ext : {".png", ".jpg", ".jpeg", ".webp"}) {
+  for (const char* ext : kPictureExtensions) {
     auto file = AssetFile(path, ext);
     if (!file || !std::filesystem::exists(*file)) continue;
     if (decodeFailures().Known(*file)) return nullptr;
@@ -177,7 +180,7 @@ std::shared_ptr<AsyncRead> Sprite::LoadAsync(const std::string& resourcePath, Lo
     return nullptr;
   }
   std::optional<std::filesystem::path> file;
-  for (const char* ext : {".png", ".jpg", ".jpeg", ".webp"}) {
+  for (const char* ext : kPictureExtensions) {
     file = AssetFile(resourcePath, ext);
     if (file && std::filesystem::exists(*file)) break;
     file.reset();
@@ -187,25 +190,11 @@ std::shared_ptr<AsyncRead> Sprite::LoadAsync(const std::string& resourcePath, Lo
     return nullptr;
   }
   // Decoders are set up here, once, not on the workers.
-  static const bool decoders = IMG_Init(IMG_INIT_JPG | IMG_INIT_PNG | IMG_INIT_WEBP) != 0;
-  (void)decoders;
+  InitPictureDecoders();
   std::optional<std::filesystem::path> infoFile = AssetFile(resourcePath, ".sprite.json");
   auto step = [infoFile](const std::string& bytes, std::string& error) -> std::shared_ptr<void> {
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    SDL_Surface* s = rw ? IMG_Load_RW(rw, 1) : nullptr;
-    if (!s) {
-      error = IMG_GetError();
-      return nullptr;
-    }
-    if (s->format->format != SDL_PIXELFORMAT_RGBA32) {
-      SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-      SDL_FreeSurface(s);
-      s = c;
-      if (!s) {
-        error = SDL_GetError();
-        return nullptr;
-      }
-    }
+    SDL_Surface* s = DecodePicture(bytes, error);
+    if (!s) return nullptr;
     auto d = std::make_shared<DecodedPicture>();
     d->surface = s;
     if (infoFile)
@@ -275,8 +264,55 @@ void RegisterRenderResourceLoaders() {
 }
 
 namespace {
+
+bool hasLoosePicture(const std::string& path) {
+  std::error_code ec;
+  for (const char* ext : kPictureExtensions)
+    if (auto file = AssetFile(path, ext); file && std::filesystem::is_regular_file(*file, ec)) return true;
+  return false;
+}
+
+// The atlases and loose pictures a scene names, decoded on a worker; on the main thread they go
+// into the cache and onto the renderer.
+void registerPicturePreparer() {
+  ScenePreparation::RegisterPreparer(
+      {[](const std::string& text) -> std::optional<std::string> {
+         if (auto packed = spriteIndex().Find(text)) {
+           if (Resources::IsCached<SpriteAtlas>(packed->first)) return std::string();
+           return "atlas " + packed->first;
+         }
+         if (text.find('/') == std::string::npos || !hasLoosePicture(text)) return std::nullopt;
+         return Resources::IsCached<Sprite>(text) ? std::string() : "picture " + text;
+       },
+       [](const std::string& key, std::string& error) -> std::function<void()> {
+         const bool isAtlas = key.rfind("atlas ", 0) == 0;
+         const std::string path = key.substr(key.find(' ') + 1);
+         if (isAtlas) {
+           auto atlas = SpriteAtlas::Load(path);
+           if (!atlas) {
+             error = "the atlas cannot be read";
+             return nullptr;
+           }
+           return [path, atlas] {
+             if (!Resources::IsCached<SpriteAtlas>(path)) Resources::Provide<SpriteAtlas>(path, atlas);
+             if (auto held = Resources::Load<SpriteAtlas>(path); held && held->texture) held->texture->Native();
+           };
+         }
+         auto sprite = loadSprite(path);
+         if (!sprite) {
+           error = "the picture cannot be decoded";
+           return nullptr;
+         }
+         return [path, sprite] {
+           if (!Resources::IsCached<Sprite>(path)) Resources::Provide<Sprite>(path, sprite);
+           if (auto held = Resources::Load<Sprite>(path); held && held->texture) held->texture->Native();
+         };
+       }});
+}
+
 const bool registered = [] {
   RegisterRenderResourceLoaders();
+  registerPicturePreparer();
   return true;
 }();
 }  // namespace

@@ -21,7 +21,8 @@ struct SpriteBorder {
 
 // A region of a texture with a pivot, drawn at pixelsPerUnit texture pixels per world unit.
 // Loaded by resource path ("Pictures/Animals/cat"): from its atlas when the content build
-// packed it into one, else from the loose picture "<path>.png" (or .jpg, .webp) with an optional
+// packed it into one, else from the loose picture "<path>.pixels" (the content build's packed
+// pixels; else .png, .jpg, .webp) with an optional
 // "<path>.sprite.json" ({"pivot": [x, y], "pixelsPerUnit": n, "border": [l, b, r, t]}).
 class Sprite {
  public:

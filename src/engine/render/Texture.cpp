@@ -5,7 +5,9 @@
 
 #include <cstring>
 
+#include "engine/io/Files.h"
 #include "engine/log/Log.h"
+#include "engine/render/PackedPixels.h"
 #include "engine/render/FrameRenderer.h"
 #include "engine/render/Window.h"
 
@@ -20,6 +22,41 @@ SDL_Surface* toRgba(SDL_Surface* s) {
   return c;
 }
 }  // namespace
+
+void InitPictureDecoders() {
+  static const bool done = IMG_Init(IMG_INIT_JPG | IMG_INIT_PNG | IMG_INIT_WEBP) != 0;
+  (void)done;
+}
+
+SDL_Surface* DecodePicture(std::string_view bytes, std::string& error) {
+  if (PackedPixels::IsPacked(bytes)) {
+    int w = 0, h = 0;
+    if (!PackedPixels::ReadSize(bytes, w, h, error)) return nullptr;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) {
+      error = SDL_GetError();
+      return nullptr;
+    }
+    if (!PackedPixels::DecodeInto(bytes, s->pixels, s->pitch, error)) {
+      SDL_FreeSurface(s);
+      return nullptr;
+    }
+    return s;
+  }
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  SDL_Surface* s = rw ? toRgba(IMG_Load_RW(rw, 1)) : nullptr;
+  if (!s) error = IMG_GetError();
+  return s;
+}
+
+SDL_Surface* DecodePictureFile(const std::filesystem::path& file, std::string& error) {
+  auto bytes = Files::Read(file);
+  if (!bytes) {
+    error = "cannot read " + file.string();
+    return nullptr;
+  }
+  return DecodePicture(*bytes, error);
+}
 
 bool Image::SavePng(const std::filesystem::path& path) const {
   if (Empty()) return false;
@@ -67,9 +104,10 @@ void Texture::dropNative() {
 }
 
 std::shared_ptr<Texture> Texture::FromFile(const std::filesystem::path& path, std::string* error) {
-  SDL_Surface* s = IMG_Load(path.string().c_str());
+  std::string why;
+  SDL_Surface* s = DecodePictureFile(path, why);
   if (!s) {
-    if (error) *error = IMG_GetError();
+    if (error) *error = why;
     return nullptr;
   }
   return FromSurface(s, path);
@@ -78,9 +116,10 @@ std::shared_ptr<Texture> Texture::FromFile(const std::filesystem::path& path, st
 bool Texture::ensureSurface() {
   if (surface_) return true;
   if (source_.empty()) return false;
-  SDL_Surface* s = toRgba(IMG_Load(source_.string().c_str()));
+  std::string error;
+  SDL_Surface* s = DecodePictureFile(source_, error);
   if (!s) {
-    Log::Warning("RENDER: cannot decode " + source_.string() + " again: " + IMG_GetError());
+    Log::Warning("RENDER: cannot decode " + source_.string() + " again: " + error);
     return false;
   }
   if (s->w != width_ || s->h != height_) {

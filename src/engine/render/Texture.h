@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct SDL_Surface;
@@ -26,6 +27,13 @@ struct Image {
   static Image LoadPng(const std::filesystem::path& path);  // empty when unreadable
 };
 
+// Decodes a picture file's bytes (the content build's packed pixels, PNG, JPG, WEBP) into an RGBA
+// surface the caller owns; null with the reason in error. Safe on any thread once the decoders
+// are set up (InitPictureDecoders, on the main thread).
+SDL_Surface* DecodePicture(std::string_view bytes, std::string& error);
+SDL_Surface* DecodePictureFile(const std::filesystem::path& file, std::string& error);
+void InitPictureDecoders();
+
 // A picture in memory and, once drawn, on the renderer. A picture decoded from a file lets its
 // pixels go once the renderer has its copy, and decodes the file again when it needs them (a new
 // renderer, the gray twin, a cursor): every picture would otherwise be held twice. Pictures made
@@ -36,7 +44,7 @@ class Texture {
   Texture(const Texture&) = delete;
   Texture& operator=(const Texture&) = delete;
 
-  // Decodes PNG, JPG or WEBP; null (with the reason in error) when it cannot.
+  // Decodes packed pixels, PNG, JPG or WEBP; null (with the reason in error) when it cannot.
   static std::shared_ptr<Texture> FromFile(const std::filesystem::path& path, std::string* error = nullptr);
   static std::shared_ptr<Texture> FromImage(const Image& image);
   // Takes the surface over (any format; kept as RGBA). With the file it was decoded from, it lets

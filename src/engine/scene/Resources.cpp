@@ -35,6 +35,12 @@ std::shared_ptr<void> Resources::loadErased(std::type_index type, const std::str
   return value;
 }
 
+bool Resources::isCachedErased(std::type_index type, const std::string& path) {
+  Cache& c = cache();
+  std::lock_guard lock(c.mutex);
+  return c.items.count(std::make_pair(type, path)) != 0;
+}
+
 void Resources::provideErased(std::type_index type, const std::string& path, std::shared_ptr<void> value) {
   Cache& c = cache();
   std::lock_guard lock(c.mutex);

@@ -35,6 +35,12 @@ class Resources {
     return std::static_pointer_cast<T>(loadErased(std::type_index(typeid(T)), std::string(path)));
   }
 
+  // Whether the resource of that path is in the cache now (any thread).
+  template <typename T>
+  static bool IsCached(std::string_view path) {
+    return isCachedErased(std::type_index(typeid(T)), std::string(path));
+  }
+
   // Makes a resource available under a path without a file (tests, generated content).
   template <typename T>
   static void Provide(std::string_view path, std::shared_ptr<T> value) {
@@ -55,6 +61,7 @@ class Resources {
   using ErasedLoader = std::function<std::shared_ptr<void>(const std::string&)>;
   static std::unordered_map<std::type_index, ErasedLoader>& loaders();
   static std::shared_ptr<void> loadErased(std::type_index type, const std::string& path);
+  static bool isCachedErased(std::type_index type, const std::string& path);
   static void provideErased(std::type_index type, const std::string& path, std::shared_ptr<void> value);
   static void unloadErased(std::type_index type, const std::string& path);
 };

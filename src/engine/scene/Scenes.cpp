@@ -1,6 +1,7 @@
 #include "engine/scene/Scenes.h"
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -14,11 +15,13 @@
 #include "engine/log/Log.h"
 #include "engine/scene/Loop.h"
 #include "engine/scene/SceneBuilder.h"
+#include "engine/scene/ScenePreparation.h"
 
 namespace Engine {
 
 struct SceneLoad::Pending {
   std::atomic<bool> parsed{false};
+  std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
   bool ok = false;
   Json document;
   std::string file;
@@ -78,6 +81,9 @@ void readScene(const std::string& name, SceneLoad::Pending& p) {
   }
 }
 
+// How long a background load waits for the preparation of its scene before it switches anyway.
+constexpr std::chrono::seconds kPreparationPatience{3};
+
 bool activate(const std::string& name, const Json& document, const std::string& file) {
   std::vector<SceneObject*> roots;
   try {
@@ -91,6 +97,7 @@ bool activate(const std::string& name, const Json& document, const std::string& 
   st().active = name;
   for (SceneObject* r : roots) World::Awaken(r);
   Scenes::SceneLoaded().Raise(name);
+  ScenePreparation::Forget(name);
   return true;
 }
 
@@ -102,6 +109,17 @@ Event<const std::string&>& Scenes::SceneLoaded() {
 }
 
 void Scenes::Load(std::string name) { st().requested = std::move(name); }
+
+bool Scenes::ReadDocument(const std::string& name, Json& document, std::string& error) {
+  SceneLoad::Pending p;
+  readScene(name, p);
+  if (!p.ok) {
+    error = p.error;
+    return false;
+  }
+  document = std::move(p.document);
+  return true;
+}
 
 bool Scenes::LoadNow(const std::string& name) {
   SceneLoad::Pending p;
@@ -156,6 +174,7 @@ bool Scenes::HasPendingLoad() { return !st().requested.empty() || !st().loads.em
 
 void Scenes::ProcessEndOfFrame() {
   State& s = st();
+  ScenePreparation::Step();
   if (!s.requested.empty()) {
     std::string name = std::move(s.requested);
     s.requested.clear();
@@ -184,6 +203,15 @@ void Scenes::ProcessEndOfFrame() {
       ++i;
       continue;
     }
+    // Its pictures and sounds are on their way: switch once they are in (or they take too long).
+    if (ScenePreparation::IsPreparing(load->name_)) {
+      if (std::chrono::steady_clock::now() - p.started < kPreparationPatience) {
+        ++i;
+        continue;
+      }
+      Log::Warning("SCENE: the preparation of \"" + load->name_ + "\" takes too long; switching without it");
+      ScenePreparation::Forget(load->name_);
+    }
     s.loads.erase(s.loads.begin() + static_cast<std::ptrdiff_t>(i));
     if (activate(load->name_, p.document, p.file)) {
       load->progress_ = 1.0f;
@@ -198,6 +226,7 @@ void Scenes::ProcessEndOfFrame() {
 }
 
 void Scenes::SetBackgroundThreads(bool on) { st().threads = on; }
+bool Scenes::BackgroundThreads() { return st().threads; }
 
 void Scenes::Reset() {
   State& s = st();
@@ -205,6 +234,7 @@ void Scenes::Reset() {
   s.requested.clear();
   s.loads.clear();
   SceneLoaded().Clear();
+  ScenePreparation::Reset();
 }
 
 }  // namespace Engine

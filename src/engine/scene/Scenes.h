@@ -46,6 +46,9 @@ class Scenes {
   // Switches now (outside the frame's component calls); false with the error logged on failure.
   static bool LoadNow(const std::string& name);
 
+  // Reads and parses a scene's file (or its registered text); safe on any thread.
+  static bool ReadDocument(const std::string& name, Json& document, std::string& error);
+
   static const std::string& ActiveName();
   static bool Exists(const std::string& name);
   static void RegisterText(const std::string& name, std::string jsonText);
@@ -57,6 +60,7 @@ class Scenes {
   // Off: background loads read and parse on the calling thread, so frame counts in tests do not
   // depend on thread timing. The switch still waits for the end of a frame.
   static void SetBackgroundThreads(bool on);
+  static bool BackgroundThreads();
 
   static void ProcessEndOfFrame();  // main loop
   static bool HasPendingLoad();

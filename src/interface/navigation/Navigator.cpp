@@ -8,6 +8,7 @@
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/routine/Routine.h"
+#include "engine/scene/ScenePreparation.h"
 #include "engine/scene/Scenes.h"
 #include "interface/navigation/NavigationEventManager.h"
 #include "interface/navigation/NavigationEventSystem.h"
@@ -115,7 +116,17 @@ void Navigator::loadFailed(const std::string& scene, const std::string& error) {
   box->MessageBoxButtonPressed.Subscribe(Engine::Handle<Navigator>(this), [next](MessageBox::MessageBoxButton) { next(); });
 }
 
-bool Navigator::LoadLevel(const std::string& levelName) {
+std::function<std::string(const std::string&)>& Navigator::LevelRedirect() {
+  static std::function<std::string(const std::string&)> f;
+  return f;
+}
+
+bool Navigator::LoadLevel(const std::string& asked) {
+  std::string levelName = asked;
+  if (LevelRedirect()) {
+    levelName = LevelRedirect()(asked);
+    if (levelName != asked) Engine::Log::Info("Loading " + levelName + " instead of " + asked);
+  }
   if (Engine::SceneObject* forced = forcedObject_.Get()) {
     Engine::Destroy(forced);
     forcedObject_.Reset();
@@ -147,6 +158,8 @@ bool Navigator::LoadLevel(const std::string& levelName) {
     return true;
   }
   _sceneToLoad = levelName;
+  // The fade-in is the time to decode the next scene's pictures and sounds.
+  Engine::ScenePreparation::Start(levelName);
   loadingScreen_ = screen;
   loadingScreenObject_ = &screen->ScreenObject();
   screen->FadeDone().Subscribe(Engine::Handle<Navigator>(this), &Navigator::HandleFadeDone);

@@ -88,25 +88,25 @@ class DecorateFlowerPackScene : public GameTest, public ::testing::WithParamInte
       }
       EXPECT_EQ(right->Name(), voice);
 
-      const std::size_t bads = h.Log().Count("Bad click!");
+      const std::size_t bads = Plays("bad");
       SceneObject* wrong = wrongButtons(g)[q % wrongButtons(g).size()];
       const Vec3 wrongAt = wrong->transform.Position();
       tap(wrong);
       EXPECT_FALSE(wrong->ActiveSelf()) << "a wrong button goes";
-      EXPECT_EQ(h.Log().Count("Bad click!"), bads + 1);
+      EXPECT_EQ(Plays("bad"), bads + 1);
       EXPECT_NE(World::FindPath("BouquetPuff"), nullptr);
       h.Tap(Camera::Main()->WorldToScreen(wrongAt).xy());
-      EXPECT_EQ(h.Log().Count("Bad click!"), bads + 1) << "where it stood nothing answers";
+      EXPECT_EQ(Plays("bad"), bads + 1) << "where it stood nothing answers";
       EXPECT_TRUE(g->CanClick()) << "a wrong answer keeps the question open";
 
-      const std::size_t goods = h.Log().Count("Good click!");
+      const std::size_t goods = Plays("good");
       tap(right);
       EXPECT_FALSE(g->CanClick());
-      EXPECT_EQ(h.Log().Count("Good click!"), goods + 1);
+      EXPECT_EQ(Plays("good"), goods + 1);
       for (SceneObject* other : wrongButtons(g)) tap(other);
       tap(right);
-      EXPECT_EQ(h.Log().Count("Bad click!"), bads + 1) << "taps while the flower grows change nothing";
-      EXPECT_EQ(h.Log().Count("Good click!"), goods + 1);
+      EXPECT_EQ(Plays("bad"), bads + 1) << "taps while the flower grows change nothing";
+      EXPECT_EQ(Plays("good"), goods + 1);
       if (!h.RunUntil([&] { return scaleOf(&flower->Object()) == 1.0f; }, "the flower grown")) return asked;
       EXPECT_FLOAT_EQ(scaleOf(mark), 0.0f) << "the question mark is gone";
       EXPECT_EQ(StringUtilsLower(flower->CurrentChild()->Name()), voice);
@@ -122,12 +122,12 @@ class DecorateFlowerPackScene : public GameTest, public ::testing::WithParamInte
   void choose(DecorateFlowerPack* g, int stage, int choice) {
     ASSERT_TRUE(waitForStage(g, stage));
     EXPECT_EQ(g->answerSequence->CurrentChildIndex(), static_cast<std::uint32_t>(stage)) << "the row of the stage";
-    const std::size_t goods = h.Log().Count("Good click!");
+    const std::size_t goods = Plays("good");
     const int other = (choice + 1) % g->answerButtons[static_cast<std::size_t>(stage)].Length();
     tap(button(g, stage, choice));
     tap(button(g, stage, other));
     EXPECT_FALSE(g->CanClick()) << "the first tap locks the stage";
-    EXPECT_EQ(h.Log().Count("Good click!"), goods + 1);
+    EXPECT_EQ(Plays("good"), goods + 1);
     if (stage == 1) {
       for (const auto& part : g->papers) {
         EXPECT_TRUE(part->Object().ActiveSelf());
@@ -269,13 +269,20 @@ TEST_F(MenuTest, DecorateFlowerPackRefusesAnIncompleteScene) {
   struct Case {
     const char* what;
     void (*breakIt)(DecorateFlowerPack&);
+    LogLevel level;       // an exception refuses the scene; an error mends and goes on
+    const char* message;  // part of the line logged
   };
   const Case cases[] = {
-      {"no flower places", [](DecorateFlowerPack& g) { g.flowers.clear(); }},
-      {"fewer question marks than places", [](DecorateFlowerPack& g) { g.questionMarks.pop_back(); }},
-      {"a stage without buttons", [](DecorateFlowerPack& g) { g.answerButtons[2].elements.clear(); }},
-      {"only two rows of buttons", [](DecorateFlowerPack& g) { g.answerButtons.pop_back(); }},
-      {"no board", [](DecorateFlowerPack& g) { g.levelsParent = {}; }},
+      {"no flower places", [](DecorateFlowerPack& g) { g.flowers.clear(); }, LogLevel::Exception, "DecorateFlowerPack needs"},
+      {"fewer question marks than places", [](DecorateFlowerPack& g) { g.questionMarks.pop_back(); }, LogLevel::Exception,
+       "DecorateFlowerPack needs"},
+      {"a stage without buttons", [](DecorateFlowerPack& g) { g.answerButtons[2].elements.clear(); }, LogLevel::Exception,
+       "DecorateFlowerPack needs"},
+      {"only two rows of buttons", [](DecorateFlowerPack& g) { g.answerButtons.pop_back(); }, LogLevel::Exception,
+       "DecorateFlowerPack needs"},
+      {"no board", [](DecorateFlowerPack& g) { g.levelsParent = {}; }, LogLevel::Exception, "DecorateFlowerPack needs"},
+      {"fewer voice lines than flowers", [](DecorateFlowerPack& g) { g._clips.resize(2); }, LogLevel::Error,
+       "2 voice lines for 6 flowers"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -287,19 +294,27 @@ TEST_F(MenuTest, DecorateFlowerPackRefusesAnIncompleteScene) {
     g->SetEnabled(false);
     SceneObject* o = World::Create("Broken");
     auto* broken = o->Add<DecorateFlowerPack>();
+    broken->_clips = g->_clips;
     broken->flowers = g->flowers;
     broken->questionMarks = g->questionMarks;
     broken->answerButtons = g->answerButtons;
     broken->answerSequence = g->answerSequence;
     broken->levelsParent = g->levelsParent;
+    broken->leaves = g->leaves;
     c.breakIt(*broken);
-    const std::size_t refusals = h.Log().CountLevel(LogLevel::Exception);
+    const std::size_t before = h.Log().CountLevel(c.level);
     h.RunFrames(3);
-    EXPECT_EQ(h.Log().CountLevel(LogLevel::Exception), refusals + 1);
-    const auto refused = h.Log().Lines(LogLevel::Exception);
-    ASSERT_FALSE(refused.empty());
-    EXPECT_NE(refused.back().find("DecorateFlowerPack needs"), std::string::npos) << refused.back();
-    EXPECT_FALSE(broken->CanClick());
+    EXPECT_EQ(h.Log().CountLevel(c.level), before + 1);
+    const auto lines = h.Log().Lines(c.level);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find(c.message), std::string::npos) << lines.back();
+    if (c.level == LogLevel::Error) {
+      // Mended: the game goes on and asks its flowers, named or not.
+      ASSERT_TRUE(h.RunUntil([broken] { return broken->CanClick(); }, "the first flower asked"));
+      EXPECT_GE(broken->AskedFlower(), 0);
+    } else {
+      EXPECT_FALSE(broken->CanClick());
+    }
   }
 }
 

@@ -1,5 +1,7 @@
 #include "engine/video/detail/Decoding.h"
 
+#include "engine/video/detail/FfmpegLibraries.h"
+
 extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
@@ -56,6 +58,7 @@ Demuxer::~Demuxer() {
 }
 
 Failure Demuxer::Open(const std::string& path, const std::atomic<bool>* abort) {
+  if (std::string why; !OpenFfmpegLibraries(why)) return {VideoError::CannotOpen, "no video libraries: " + why};
   quietLibraries();
   path_ = path;
   if (Failure f = CheckMediaFile(path)) return f;
