@@ -26,6 +26,12 @@ namespace {
 
 bool isColorElement(const SceneObject* element) { return element->Name().find("color") != std::string::npos; }
 
+bool isWithin(const SceneObject* o, const SceneObject* picture) {
+  for (; o; o = o->Parent())
+    if (o == picture) return true;
+  return false;
+}
+
 }  // namespace
 
 void FindTheDifferences::OnStart() {
@@ -109,6 +115,12 @@ void FindTheDifferences::DoAsk() {
     SceneObject* l = LeftElement(i);
     SceneObject* r = RightElement(i);
     if (!l || !r) continue;
+    // An element the child cannot see (listed under another picture) would never be found.
+    if (!isWithin(l, set->CurrentChild()) || !isWithin(r, set->CurrentChild())) {
+      Engine::Log::Error("FindTheDifferences: element " + std::to_string(i) + " of picture " + std::to_string(setIndex) +
+                         " is not in the picture shown; it is left out.");
+      continue;
+    }
     differentImages.push_back(l);
     differentImages.push_back(r);
     differentIndexes.push_back(i);
@@ -176,12 +188,11 @@ void FindTheDifferences::found(SceneObject* target, SceneObject* other, bool lef
   unsubscribe(other, !left);
   Engine::Log::Info("Good click!");
 
-  if (isColorElement(target) && looksOf(target) && looksOf(other)) {
-    looksOf(target)->setCurrentChildIndex(0);
-    looksOf(other)->setCurrentChildIndex(0);
-  } else {
-    other->SetActive(true);
-  }
+  // Both copies as they were: their own colour, and the hidden one shown again.
+  if (isColorElement(target))
+    for (SceneObject* copy : {target, other})
+      if (ObjectSequence* looks = looksOf(copy)) looks->setCurrentChildIndex(0);
+  other->SetActive(true);
 
   if (differencesFound < static_cast<int>(circleHighlights.size()))
     if (SceneObject* lit = circleHighlights[static_cast<std::size_t>(differencesFound)].Get()) {

@@ -116,7 +116,17 @@ void Navigator::loadFailed(const std::string& scene, const std::string& error) {
   box->MessageBoxButtonPressed.Subscribe(Engine::Handle<Navigator>(this), [next](MessageBox::MessageBoxButton) { next(); });
 }
 
-bool Navigator::LoadLevel(const std::string& levelName) {
+std::function<std::string(const std::string&)>& Navigator::LevelRedirect() {
+  static std::function<std::string(const std::string&)> f;
+  return f;
+}
+
+bool Navigator::LoadLevel(const std::string& asked) {
+  std::string levelName = asked;
+  if (LevelRedirect()) {
+    levelName = LevelRedirect()(asked);
+    if (levelName != asked) Engine::Log::Info("Loading " + levelName + " instead of " + asked);
+  }
   if (Engine::SceneObject* forced = forcedObject_.Get()) {
     Engine::Destroy(forced);
     forcedObject_.Reset();

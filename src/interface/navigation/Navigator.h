@@ -53,6 +53,9 @@ class Navigator : public Engine::Tracked {
   // Whether the background connectivity check is still running (the connectivity checker's
   // status; tests may put their own answer in).
   static std::function<bool()>& ConnectivityChecking();
+  // Where a load asked for goes instead (the screen-time limit sends the child to the goodbye
+  // scene); empty: as asked.
+  static std::function<std::string(const std::string&)>& LevelRedirect();
 
   // Scenes that wait for the child's choice: a load that fails there leaves the child where they were.
   // From any other scene (players, framing scenes, games, start-up) a failed load returns to the menu.

@@ -231,7 +231,7 @@ TEST_F(MenuTest, FindTheDifferencesDrawsDistinctDifferencesAnewEachGame) {
   std::set<int> pictures;
   std::set<std::vector<int>> draws;
   std::set<bool> sides;
-  for (unsigned seed = 1; seed <= 8; ++seed) {
+  for (unsigned seed = 1; seed <= 12; ++seed) {
     Random::Seed(seed);
     ASSERT_TRUE(h.LoadScene("cap1game5"));
     h.RunFrames(1);
@@ -255,7 +255,7 @@ TEST_F(MenuTest, FindTheDifferencesDrawsDistinctDifferencesAnewEachGame) {
     EXPECT_FALSE(g->CanClick()) << "no taps while the pictures come in";
     draws.insert(chosen);
   }
-  EXPECT_EQ(pictures, (std::set<int>{0, 1}));
+  EXPECT_EQ(pictures, (std::set<int>{0, 1, 2}));
   EXPECT_EQ(sides, (std::set<bool>{false, true}));
   EXPECT_GT(draws.size(), 4u) << "the differences change from game to game";
   EXPECT_EQ(h.Log().CountLevel(LogLevel::Error), 0u);
@@ -280,6 +280,19 @@ TEST_F(MenuTest, FindTheDifferencesPlaysAFaultyScene) {
     std::function<void(Json&)> spoil;
     const char* logged;
     int differences;
+    LogLevel level = LogLevel::Error;
+  };
+  // Every element with two colours keeps only its own look.
+  std::function<void(Json&)> oneLook = [&oneLook](Json& o) {
+    if (o.is_array()) {
+      for (auto& e : o) oneLook(e);
+      return;
+    }
+    if (!o.is_object()) return;
+    if (o.value("name", "").find("color") != std::string::npos)
+      for (auto& c : o["components"])
+        if (c["type"] == "ObjectSequence") c["children"].erase(1);
+    if (o.contains("children")) oneLook(o["children"]);
   };
   const std::vector<Case> cases{
       {"two elements for four circles",
@@ -293,7 +306,17 @@ TEST_F(MenuTest, FindTheDifferencesPlaysAFaultyScene) {
          for (auto& row : gameOf(s)["rightSideImages"]) row["elements"].erase(row["elements"].begin() + 5, row["elements"].end());
        },
        "playing the first 5", 4},
-      {"no pictures at all for one list", [&](Json& s) { gameOf(s)["rightSideImages"].erase(1); }, "playing the pictures that have both", 4},
+      {"no pictures at all for one list", [&](Json& s) { gameOf(s)["rightSideImages"].erase(2); }, "playing the pictures that have both", 4},
+      {"right elements listed from another picture",
+       [&](Json& s) {
+         Json& rows = gameOf(s)["rightSideImages"];
+         const Json before = rows;
+         for (std::size_t r = 0; r < rows.size(); ++r)
+           for (std::size_t e = 0; e < 3; ++e) rows[r]["elements"][e] = before[(r + 1) % rows.size()]["elements"][e];
+       },
+       "is not in the picture shown", 4},
+      {"elements with one colour only", [&](Json& s) { oneLook(s["objects"]); }, "has no second colour; it is hidden instead", 4,
+       LogLevel::Warning},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -306,7 +329,7 @@ TEST_F(MenuTest, FindTheDifferencesPlaysAFaultyScene) {
     h.RunFrames(1);
     FindTheDifferences* g = World::FindComponent<FindTheDifferences>();
     ASSERT_NE(g, nullptr);
-    EXPECT_TRUE(h.Log().Has(LogLevel::Error, c.logged));
+    EXPECT_TRUE(h.Log().Has(c.level, c.logged));
     ASSERT_EQ(g->DifferencesToFind(), c.differences);
     int shown = 0;
     for (const auto& circle : g->circles) shown += circle->ActiveSelf() ? 1 : 0;

@@ -71,7 +71,7 @@ class ContentScenes : public MenuTest {
 };
 
 TEST_F(ContentScenes, EveryFramingSceneBuildsCleanly) {
-  for (const char* s : {"Interface", "Intro", "Outro", "Interface_Capitol", "DifficultySelector"}) {
+  for (const char* s : {"Interface", "Intro", "Outro", "Interface_Capitol", "DifficultySelector", "Goodbye"}) {
     h.Log().Clear();
     ASSERT_TRUE(h.LoadScene(s)) << s;
     h.RunFrames(3);

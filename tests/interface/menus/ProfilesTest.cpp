@@ -3,7 +3,12 @@
 
 #include "../../engine/render/RenderTestSupport.h"
 #include "MenuScenes.h"
+#include "app/CustomMainGameScript.h"
+#include "app/GameSettings.h"
+#include "app/VoiceCaptions.h"
 #include "data/SettingsFactory.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "sound/SoundManager.h"
 #include "data/io/AndroidSaveFileIO.h"
 #include "engine/core/World.h"
 #include "engine/io/Paths.h"
@@ -21,6 +26,7 @@
 #include "interface/profiles/ChildrenBar.h"
 #include "interface/profiles/ParentView.h"
 #include "interface/profiles/PlayTime.h"
+#include "interface/profiles/PlayTimeTracker.h"
 #include "interface/profiles/ProfileScreen.h"
 #include "interface/scoring/ScoreKeeper.h"
 #include "logging/KIVLogger.h"
@@ -31,6 +37,15 @@
 using namespace Engine;
 using namespace KivUtils;
 using namespace KivUtils::Interface;
+
+namespace KivTest {
+// A game that takes a minute of play, then is won.
+class MinuteGame : public CustomMainGameScript {
+ protected:
+  void OnStart() override { CallAfter(60, [this] { Die(); }); }
+};
+}  // namespace KivTest
+KIV_COMPONENT(KivTest::MinuteGame);
 
 namespace KivTest {
 namespace {
@@ -344,6 +359,105 @@ TEST_F(Profiles, ClearingAChildsProgressIsAskedTwiceAndTouchesNoOtherChild) {
   EXPECT_EQ(ParentView::Summarise(ChildProfiles::FIRST_ID).stars, 3);
   ASSERT_EQ(ChildProfiles::Instance().Children().size(), 3u) << "the child stays";
   EXPECT_EQ(ChildProfiles::Instance().Children()[1].name, "Ana");
+}
+
+// The day's limit of 15 minutes, of which `played` are used, with the tracker of the start-up scene.
+class ScreenTime : public Profiles {
+ protected:
+  void limit(float played, int minutes = 15) {
+    setClock(at(15, 17));
+    storeMinutes(ChildProfiles::FIRST_ID, {{"2026-03-15", played}});
+    restart();
+    ChildProfiles::Instance().SetDailyLimitMinutes(minutes);
+    World::Create("PLAY_TIME")->Add<PlayTimeTracker>();
+    Scenes::RegisterText("cap1game2", R"({"objects": [{"name": "Game", "components": [{"type": "MinuteGame"}]}]})");
+    GameSettings::Game = "cap1game2";
+  }
+  bool goodbyeSpoken() {
+    auto sm = Sound::SoundManager::getInstance();
+    for (const auto& clip : sm->getLayerByName(Sound::SoundManager::VOICE)->getSoundList())
+      if (clip->Name() == "timeup" && sm->IsPlaying(clip)) return true;
+    return false;
+  }
+};
+
+TEST_F(ScreenTime, IsOffByDefault) {
+  setClock(at(15, 17));
+  storeMinutes(ChildProfiles::FIRST_ID, {{"2026-03-15", 600}});
+  restart();
+  World::Create("PLAY_TIME")->Add<PlayTimeTracker>();
+  menu();
+  h.RunSeconds(3);
+  EXPECT_EQ(ChildProfiles::Instance().DailyLimitMinutes(), 0);
+  EXPECT_FALSE(PlayTimeTracker::TimeIsUp());
+  EXPECT_EQ(Scenes::ActiveName(), "Interface");
+}
+
+TEST_F(ScreenTime, NeverCutsAGameShortAndKeepsTheMenuClosedUntilTheNextDay) {
+  limit(14.5f);  // half a minute left
+  menu();
+  Navigator::getInstance()->LoadLevel("cap1game2");
+  ASSERT_TRUE(Reach("cap1game2"));
+  h.RunSeconds(45);
+  EXPECT_TRUE(PlayTimeTracker::TimeIsUp()) << "the time ran out during the game";
+  EXPECT_EQ(Scenes::ActiveName(), "cap1game2") << "the game goes on";
+  ASSERT_TRUE(Reach("Outro")) << "its closing scene comes as always";
+  h.RunSeconds(1);
+  ASSERT_TRUE(h.TapObject("Continue"));
+  ASSERT_TRUE(Reach(PlayTimeTracker::GOODBYE));
+  EXPECT_EQ(Loads("Interface"), 1u) << "the menu never opened again";
+  h.RunFrames(3);
+  EXPECT_TRUE(goodbyeSpoken());
+  EXPECT_EQ(VoiceCaptions::Read()["timeup"], "Gata joaca pe ziua de azi! Animalele merg la culcare. Ne vedem mâine!");
+  EXPECT_TRUE(WorldCapture());
+
+  // Nothing but the parent opens the menu today: neither a load of it nor another game.
+  for (const char* scene : {"Interface", "cap1game2", "SongPlayer"}) {
+    Navigator::getInstance()->LoadLevel(scene);
+    ASSERT_TRUE(Reach(PlayTimeTracker::GOODBYE)) << scene;
+    h.RunSeconds(2);
+    EXPECT_EQ(Scenes::ActiveName(), PlayTimeTracker::GOODBYE) << scene;
+  }
+  EXPECT_FALSE(PlayTime::Instance().Seconds(ChildProfiles::FIRST_ID, "2026-03-15") > 60 * 15 + 60)
+      << "the goodbye scene does not count as play";
+
+  // The next morning the menu opens by itself, with the day's time again.
+  setClock(at(16, 8));
+  ASSERT_TRUE(Reach("Interface"));
+  h.RunSeconds(3);
+  EXPECT_EQ(Scenes::ActiveName(), "Interface");
+  EXPECT_FALSE(PlayTimeTracker::TimeIsUp());
+}
+
+TEST_F(ScreenTime, OnTheMenuTheGoodbyeComesAtOnceAndAParentCanAddTime) {
+  limit(15, 0);
+  menu();
+  // The parent sets the limit the child has already played.
+  ChildProfiles::Instance().SetDailyLimitMinutes(15);
+  ASSERT_TRUE(Reach(PlayTimeTracker::GOODBYE)) << "no game under way: no waiting";
+  h.RunSeconds(0.5);
+  // A child's tap or a wrong sum opens nothing.
+  ASSERT_TRUE(h.TapObject("Parent"));
+  ASSERT_TRUE(World::FindComponent<ParentGate>(true)->IsShown());
+  const int wrong = World::FindComponent<ParentGate>(true)->ExpectedAnswer() == 10 ? 11 : 10;
+  ASSERT_TRUE(h.TapObject("ParentGate/Panel/D" + std::to_string(wrong / 10)));
+  ASSERT_TRUE(h.TapObject("ParentGate/Panel/D" + std::to_string(wrong % 10)));
+  h.RunSeconds(2);
+  EXPECT_EQ(Scenes::ActiveName(), PlayTimeTracker::GOODBYE);
+  EXPECT_EQ(ChildProfiles::Instance().ExtraMinutes("2026-03-15"), 0);
+
+  ASSERT_TRUE(h.TapObject("Parent"));
+  ASSERT_TRUE(AnswerGate());
+  ASSERT_TRUE(Reach("Interface"));
+  EXPECT_EQ(ChildProfiles::Instance().ExtraMinutes("2026-03-15"), PlayTimeTracker::EXTRA_MINUTES);
+  h.RunSeconds(3);
+  EXPECT_EQ(Scenes::ActiveName(), "Interface");
+  // When the added minutes are used too, goodbye again; tomorrow starts without them.
+  PlayTime::Instance().Add(ChildProfiles::Instance().Current().id, 60.0 * PlayTimeTracker::EXTRA_MINUTES);
+  ASSERT_TRUE(Reach(PlayTimeTracker::GOODBYE));
+  setClock(at(16, 8));
+  EXPECT_EQ(ChildProfiles::Instance().ExtraMinutes("2026-03-16"), 0);
+  ASSERT_TRUE(Reach("Interface"));
 }
 
 TEST_F(Profiles, NoNameReachesTheOnlineLogNorAnyFileInPlainText) {
