@@ -35,8 +35,8 @@ inline double ResidentMegabytes() {
 }
 
 // One run of the app beside kiv_bench, headless and off the network (`unshare --net`: the start-up
-// connectivity check must not reach outside hosts), with its log and save files in a scratch
-// folder. The peak resident memory is the high-water mark of the app's memory map.
+// connectivity check must not reach outside hosts), with its log and save files in kiv_bench's
+// scratch folder. The peak resident memory is the high-water mark of the app's memory map.
 struct AppRun {
   bool ok = false;
   std::string error;
@@ -62,9 +62,6 @@ inline AppRun RunApp(std::vector<std::string> args) {
   }
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
-  static const fs::path data = fs::temp_directory_path() / ("kiv-bench-app-" + std::to_string(::getpid()));
-  fs::create_directories(data);
-  setenv("XDG_DATA_HOME", data.c_str(), 1);
   std::vector<std::string> all{unshare.string(), "--net", "--map-root-user", app.string()};
   if (::geteuid() == 0) all.erase(all.begin() + 2);  // root needs no user namespace for it
   all.insert(all.end(), args.begin(), args.end());

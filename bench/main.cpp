@@ -3,7 +3,10 @@
 // they must not define a main of their own.
 #include <benchmark/benchmark.h>
 
+#include <stdlib.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -68,8 +71,19 @@ class SummaryReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  // Profiles, scores, settings and logs of the scenes and of the apps the benchmarks start go to
+  // a scratch folder, never into the user's own.
+  namespace fs = std::filesystem;
+  std::string scratch = (fs::temp_directory_path() / "kiv-bench-data-XXXXXX").string();
+  if (!mkdtemp(scratch.data())) {
+    std::perror("kiv_bench: no scratch folder");
+    return 1;
+  }
+  setenv("XDG_DATA_HOME", scratch.c_str(), 1);
   SummaryReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+  std::error_code ec;
+  fs::remove_all(scratch, ec);
   return 0;
 }
