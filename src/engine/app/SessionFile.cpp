@@ -1,6 +1,8 @@
 #include "engine/app/SessionFile.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -45,6 +47,14 @@ bool shallow(std::string_view text, int maxDepth) {
     }
   }
   return true;
+}
+
+// The shortest decimal that reads back as the same float: 172.8, not 172.8000030517578.
+double shortest(float v) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf - 1, v);
+  *r.ptr = '\0';
+  return std::strtod(buf, nullptr);
 }
 
 Json keyValue(Key key) {
@@ -247,9 +257,9 @@ bool SessionFile::IsStatePath(std::string_view path) {
 }
 
 std::string SessionFile::HeaderLine(const SessionHeader& h) {
-  Json state = Json::array();
+  nlohmann::ordered_json state = nlohmann::ordered_json::array();
   for (const auto& [path, bytes] : h.state) state.push_back({path, Base64::Encode(bytes)});
-  Json j = {{"kiv-session", kVersion},
+  nlohmann::ordered_json j = {{"kiv-session", kVersion},
             {"app", h.app},
             {"seed", h.seed},
             {"step", h.step},
@@ -271,14 +281,14 @@ std::string SessionFile::EventLine(const SessionEvent& e) {
     case SessionEvent::Kind::Input:
       switch (in.kind) {
         case InputEvent::Kind::Button:
-          j.insert(j.end(), {in.down ? "down" : "up", in.pos.x, in.pos.y});
+          j.insert(j.end(), {in.down ? "down" : "up", shortest(in.pos.x), shortest(in.pos.y)});
           if (in.button != 0) j.push_back(in.button);
           break;
-        case InputEvent::Kind::Move: j.insert(j.end(), {"move", in.pos.x, in.pos.y}); break;
+        case InputEvent::Kind::Move: j.insert(j.end(), {"move", shortest(in.pos.x), shortest(in.pos.y)}); break;
         case InputEvent::Kind::Key: j.insert(j.end(), {in.down ? "keydown" : "keyup", keyValue(in.key)}); break;
         case InputEvent::Kind::Text: j.insert(j.end(), {"text", in.text.substr(0, kMaxText)}); break;
-        case InputEvent::Kind::Scroll: j.insert(j.end(), {"scroll", in.steps}); break;
-        case InputEvent::Kind::Finger: j.insert(j.end(), {"touch", in.finger, phaseName(in.phase), in.pos.x, in.pos.y}); break;
+        case InputEvent::Kind::Scroll: j.insert(j.end(), {"scroll", shortest(in.steps)}); break;
+        case InputEvent::Kind::Finger: j.insert(j.end(), {"touch", in.finger, phaseName(in.phase), shortest(in.pos.x), shortest(in.pos.y)}); break;
         case InputEvent::Kind::FocusLost: j.push_back("focuslost"); break;
       }
       break;
