@@ -41,6 +41,16 @@ double threadSeconds() {
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
+// Folders of a fresh install for one run (the random player's, a replay's), under the temporary folder.
+std::filesystem::path freshInstall(const std::string& prefix) {
+  std::string pattern = (Paths::Temporary() / (prefix + "-XXXXXX")).string();
+  if (!mkdtemp(pattern.data())) return {};
+  const std::filesystem::path home(pattern);
+  Paths::OverridePersistentData(home / "data");
+  Paths::OverrideAppData(home / "config");
+  Paths::OverrideDocuments(home / "documents");
+  return home;
+}
 }  // namespace
 
 const std::vector<std::string>& Application::Arguments() { return args(); }
@@ -108,6 +118,9 @@ int Application::Run(const Options& o) {
   args() = o.arguments;
   Random::SeedFromTime();
   const bool monkey = o.monkeySeconds > 0;
+  // The random player plays a fresh install: it clears no child's saved progress, and runs side
+  // by side share no files.
+  const std::filesystem::path monkeyHome = monkey ? freshInstall("kiv-monkey") : std::filesystem::path();
   const bool recording = !o.recordFile.empty();
   const Session* replay = o.replay.get();
   SessionHeader header;
@@ -149,18 +162,10 @@ int Application::Run(const Options& o) {
   }
   if (replay) {
     // The recorded saved files, in folders of the replay's own: the machine's are never touched.
-    std::error_code ec;
-    std::string pattern = (Paths::Temporary() / "kiv-replay-XXXXXX").string();
     std::string error;
-    if (!mkdtemp(pattern.data())) error = "cannot make a folder for the replay in " + Paths::Temporary().string();
-    else replayHome = pattern;
-    if (error.empty()) {
-      Paths::OverridePersistentData(replayHome / "data");
-      Paths::OverrideDocuments(replayHome / "documents");
-      Paths::OverrideAppData(replayHome / "config");
-      for (const char* sub : {"data", "documents", "config"}) std::filesystem::create_directories(replayHome / sub, ec);
-      SessionState::Restore(replayHome / "data", header, error);
-    }
+    replayHome = freshInstall("kiv-replay");
+    if (replayHome.empty()) error = "cannot make a folder for the replay in " + Paths::Temporary().string();
+    else SessionState::Restore(replayHome / "data", header, error);
     if (!error.empty()) {
       std::cerr << "cannot replay " << o.replayFile << ": " << error << "\n";
       return 2;
@@ -301,6 +306,12 @@ int Application::Run(const Options& o) {
   Audio::CloseDevice();
   Window::Close();
   SDL_Quit();
+  if (!monkeyHome.empty()) {
+    // Kept after a finding: the log and the saved state are part of it.
+    std::error_code ec;
+    if (rc == 0) std::filesystem::remove_all(monkeyHome, ec);
+    else std::cerr << "The random player's install (log, saved state): " << monkeyHome.string() << "\n";
+  }
   return rc;
 }
 
