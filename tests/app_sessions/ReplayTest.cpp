@@ -29,11 +29,11 @@ std::map<std::string, std::string> keptFiles(const fs::path& home) {
 // From the menu into the first game (its introduction plays first), then a few answers.
 constexpr const char* kMenuIntoAGame = R"({"events": [
   {"at": 1.0, "tapN": [0.135, 0.72]},
-  {"at": 11.0, "tapN": [0.3229, 0.125]},
-  {"at": 11.4, "tapN": [0.5000, 0.125]},
-  {"at": 11.8, "tapN": [0.6771, 0.125]},
-  {"at": 12.2, "tapN": [0.3229, 0.125]},
-  {"at": 12.6, "tapN": [0.5000, 0.125]}
+  {"at": 12.0, "tapN": [0.3229, 0.125]},
+  {"at": 12.4, "tapN": [0.5000, 0.125]},
+  {"at": 12.8, "tapN": [0.6771, 0.125]},
+  {"at": 13.2, "tapN": [0.3229, 0.125]},
+  {"at": 13.6, "tapN": [0.5000, 0.125]}
 ]})";
 
 // A session is recorded as it is played (a script stands in for the child's fingers) and its
@@ -44,7 +44,7 @@ TEST_F(TempHome, ARecordedSessionReplaysToTheSameSceneAndPicture) {
   writeAll(home / "play.json", kMenuIntoAGame);
   const fs::path file = home / "bug.session";
   Session recorded = runApp(home, {"--headless", "--scene", "Interface", "--script", (home / "play.json").string(), "--seconds",
-                                   "14", "--record", file.string(), "--screenshot", (home / "recorded").string()});
+                                   "15", "--record", file.string(), "--screenshot", (home / "recorded").string()});
   ASSERT_EQ(recorded.exitCode, 0) << recorded.output;
   const std::string text = readAll(file);
   EXPECT_NE(text.find("\"state\":[[\""), std::string::npos) << "the saved files are in the header";
