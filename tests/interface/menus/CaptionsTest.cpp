@@ -1,6 +1,8 @@
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <vector>
 
 #include "MenuScenes.h"
 #include "app/SayAgainButton.h"
@@ -8,6 +10,10 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/core/World.h"
 #include "engine/io/Paths.h"
+#include "engine/physics/Collider.h"
+#include "engine/scene/Scenes.h"
+#include "engine/ui/Canvas.h"
+#include "events/MouseEventSystem.h"
 #include "engine/scene/ObjectTemplate.h"
 #include "engine/scene/Resources.h"
 #include "sound/SoundManager.h"
@@ -123,6 +129,94 @@ TEST_F(Captions, TheSpeakerButtonSaysTheInstructionAgain) {
     EXPECT_LT(voice()[0]->Position(), 0.2f);
     EXPECT_EQ(captions->Showing(), voiceTable().at("Sounds/Intros/c1i4"));
     h.RunSeconds(tap == 1 ? 20.0 : 0.5);  // the second time it plays to its end
+  }
+}
+
+// A song shares its clip name with a spoken line ("Songs/cap1" and the chapter's name
+// "Sounds/Names/cap1"): only the spoken line shows its words.
+TEST_F(Captions, AClipShowsItsOwnWordsNotThoseOfAnotherOfTheSameName) {
+  auto song = say("Songs/cap1", SoundManager::VOICE);
+  ASSERT_TRUE(song && song->isPlaying());
+  EXPECT_EQ(captions->Showing(), "");
+  song->Stop();
+  say("Sounds/Names/cap1", SoundManager::VOICE);
+  EXPECT_EQ(captions->Showing(), voiceTable().at("Sounds/Names/cap1"));
+}
+
+// The plate never hides what a child may tap: it goes to the top while something tappable lies
+// under it at the bottom and less at the top, and comes back when the bottom is clear.
+TEST_F(Captions, ThePlateMovesOffWhatCanBeTapped) {
+  Scenes::RegisterText("Stage", R"({"objects": [{"name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -10],
+      "components": [{"type": "Camera", "orthographicSize": 5}]}]})");
+  ASSERT_TRUE(h.LoadScene("Stage"));
+  h.RunFrames(1);
+  auto worldButton = [](Vec2 at, Vec2 size, bool takesTaps = true) {
+    SceneObject* o = World::Create("Thing");
+    o->transform.SetPosition({at.x, at.y, 0});
+    o->Add<BoxCollider>()->size = size;
+    if (takesTaps) o->Add<KivUtils::Events::MouseEventSystem>();
+    return o;
+  };
+  auto uiButtonAtBottom = [] {
+    SceneObject* root = Spawn(ObjectTemplate::Load("SayAgain"));
+    auto* rect = World::FindPath("SayAgain/Button")->Get<UiRect>();
+    rect->anchorMin = rect->anchorMax = rect->pivot = {0.5f, 0};
+    rect->anchoredPosition = {0, 80};
+    return root;
+  };
+  struct Case {
+    const char* what;
+    std::function<std::vector<SceneObject*>()> place;
+    bool top;
+  };
+  const std::vector<Case> cases{
+      {"nothing to tap", [] { return std::vector<SceneObject*>{}; }, false},
+      {"a button under the plate", [&] { return std::vector{worldButton({0, -4}, {2, 2})}; }, true},
+      {"more to tap at the top", [&] { return std::vector{worldButton({0, -4}, {2, 2}), worldButton({0, 4}, {10, 2})}; }, false},
+      {"scenery without taps", [&] { return std::vector{worldButton({0, -4}, {2, 2}, false)}; }, false},
+      {"a button switched off",
+       [&] {
+         SceneObject* o = worldButton({0, -4}, {2, 2});
+         o->SetActive(false);
+         return std::vector{o};
+       },
+       false},
+      {"a UI button under the plate", [&] { return std::vector{uiButtonAtBottom()}; }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<SceneObject*> things = c.place();
+    auto sound = say("Sounds/Intros/c1i1", SoundManager::VOICE);
+    ASSERT_TRUE(plate->ActiveSelf());
+    EXPECT_EQ(captions->AtTop(), c.top);
+    const Rect shown = Canvas::Of(*plate)->ElementScreenRect(*plate);
+    EXPECT_EQ(shown.y > 360, c.top) << "where the plate is drawn";
+    if (c.top) {
+      EXPECT_EQ(VoiceCaptions::TappableAreaUnder(shown), 0.0f);
+    }
+    // The bottom clears while the line goes on: the plate comes back after a moment.
+    for (SceneObject* o : things) Destroy(o);
+    h.RunSeconds(2);
+    EXPECT_FALSE(captions->AtTop());
+    sound->Stop();
+    h.RunFrames(1);
+  }
+  Scenes::Unregister("Stage");
+}
+
+// In games whose buttons stay in place, the instruction's words hide none of them (the
+// bouquet's lowest row of flowers, the food buttons, the two pictures).
+TEST_F(Captions, TheInstructionHidesNoButtonOfAGame) {
+  for (const char* scene : {"cap1game1", "cap1game5", "cap1game7"}) {
+    SCOPED_TRACE(scene);
+    ASSERT_TRUE(h.LoadScene(scene));
+    h.RunSeconds(3);
+    ASSERT_TRUE(h.TapObject("SayAgain/Button"));
+    h.RunFrames(2);
+    ASSERT_NE(captions->Showing(), "");
+    EXPECT_EQ(VoiceCaptions::TappableAreaUnder(Canvas::Of(*plate)->ElementScreenRect(*plate)), 0.0f);
+    SoundManager::getInstance()->StopAll();
+    h.RunSeconds(2);
   }
 }
 
