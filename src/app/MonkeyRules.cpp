@@ -13,10 +13,11 @@
 #include "engine/time/Clock.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Controls.h"
-#include "engine/ui/Ui.h"
 #include "common/StringUtils.h"
 #include "events/MouseEventProccessor.h"
 #include "events/MouseEventSystem.h"
+#include "interface/InterfaceCanvasElement.h"
+#include "interface/MessageBox.h"
 #include "interface/ParentGate.h"
 #include "interface/video/FullscreenPlayer.h"
 
@@ -35,6 +36,8 @@ bool leaves(const Engine::SceneObject& o) {
   return n == "close" || n == "back" || n == "home" || n == "exit";
 }
 
+bool answersGate = false;
+
 void targets(std::vector<Monkey::Target>& out) {
   static std::string scene;
   static double since = 0;
@@ -44,31 +47,29 @@ void targets(std::vector<Monkey::Target>& out) {
   }
   // A child who has played a scene for a while gets bored of it: the way out grows likelier.
   const float wayOut = 0.15f + static_cast<float>(Engine::Clock::Time() - since) / 40.0f;
-  Engine::Camera* cam = Engine::Camera::Main();
-  const float w = static_cast<float>(Engine::Screen::Width()), h = static_cast<float>(Engine::Screen::Height());
-  if (cam && KivUtils::Events::MouseEventProccessor::HasInstance()) {
-    auto* processor = KivUtils::Events::MouseEventProccessor::Instance();
-    for (Engine::Collider* c : Engine::World::FindComponents<Engine::Collider>()) {
-      if (!c->IsActiveAndEnabled() || !KivUtils::Events::FirstMouseEventSystem(c->Object())) continue;
-      const Engine::Vec2 p = onScreen(*cam, c->Bounds());
-      if (p.x < 0 || p.y < 0 || p.x >= w || p.y >= h) continue;
-      // Only what a tap there reaches: not what an overlay or another object covers.
-      if (processor->HitTest({p.x, p.y, 0}) != c) continue;
-      out.push_back({p, leaves(c->Object()) ? wayOut : 1.0f});
+  auto* processor = KivUtils::Events::MouseEventProccessor::HasInstance() ? KivUtils::Events::MouseEventProccessor::Instance()
+                                                                          : nullptr;
+  Monkey::CollectTargets(out, [&](const Monkey::Candidate& c) {
+    if (c.collider) {
+      // Only what takes pointer events, and only where a tap reaches it: not what an overlay or
+      // another object covers.
+      if (!processor || !KivUtils::Events::FirstMouseEventSystem(c.object)) return 0.0f;
+      if (processor->HitTest({c.point.x, c.point.y, 0}) != c.collider) return 0.0f;
     }
-  }
-  for (Engine::UiButton* b : Engine::World::FindComponents<Engine::UiButton>()) {
-    if (!b->IsActiveAndEnabled() || !b->interactable) continue;
-    if (Engine::Canvas* canvas = Engine::Canvas::Of(b->Object())) {
+    return leaves(c.object) ? wayOut : 1.0f;
+  });
+  // A parent answers the grown-ups' question (a wrong digit now and then, from the taps around).
+  if (auto* gate = Engine::World::FindComponent<KivUtils::Interface::ParentGate>(); answersGate && gate && gate->IsShown()) {
+    const std::string answer = std::to_string(gate->ExpectedAnswer());
+    const std::size_t typed = gate->Typed().size();
+    const std::size_t digit = typed < answer.size() ? static_cast<std::size_t>(answer[typed] - '0') : gate->digitButtons.size();
+    Engine::UiButton* b = digit < gate->digitButtons.size() ? gate->digitButtons[digit].Get() : nullptr;
+    if (Engine::Canvas* canvas = b ? Engine::Canvas::Of(b->Object()) : nullptr) {
       const Engine::Rect r = canvas->ElementScreenRect(b->Object());
-      const Engine::Vec2 p{r.x + r.width / 2, r.y + r.height / 2};
-      Engine::SceneObject* top = Engine::Ui::ElementAt(p);
-      // The button itself or one of its pictures is on top there.
-      bool reached = false;
-      for (Engine::SceneObject* o = top; o && !reached; o = o->Parent()) reached = o == &b->Object();
-      if (reached) out.push_back({p, leaves(b->Object()) ? wayOut : 1.0f});
+      out.push_back({{r.x + r.width / 2, r.y + r.height / 2}, 30});
     }
   }
+  Engine::Camera* cam = Engine::Camera::Main();
   // A film is watched for a few seconds, then tapped through.
   if ((scene == "VideoPlayer" || scene == "AndroidVideoPlayer") && Engine::Clock::Time() - since > 4) {
     if (auto* player = Engine::World::FindComponent<KivUtils::Interface::FullscreenPlayer>())
@@ -94,16 +95,32 @@ bool overGateAnswer(Engine::Vec2 p) {
 
 }  // namespace
 
+void MonkeyPanels(std::vector<std::string>& out) {
+  using namespace KivUtils::Interface;
+  std::vector<std::string> boxes, gates;
+  for (InterfaceCanvasElement* e : Engine::World::FindComponents<InterfaceCanvasElement>()) {
+    if (dynamic_cast<ParentGate*>(e)) gates.push_back(e->Object().Name());
+    else if (dynamic_cast<MessageBox*>(e)) boxes.push_back(e->Object().Name());
+    else out.push_back(e->Object().Name());
+  }
+  out.insert(out.end(), boxes.begin(), boxes.end());
+  out.insert(out.end(), gates.begin(), gates.end());
+}
+
 void InstallMonkeyRules(bool mayAnswerGate) {
   Monkey::SetTargets(targets);
   // Played offline: the start-up connectivity probes fail, as they do on any device without a network.
   Monkey::SetExpectedErrors([](const std::string& text) { return text.rfind("Test for ", 0) == 0; });
-  if (!mayAnswerGate) Monkey::SetRefuse(overGateAnswer);
+  answersGate = mayAnswerGate;
+  Monkey::SetRefuse(mayAnswerGate ? Monkey::Refuse() : Monkey::Refuse(overGateAnswer));
+  Monkey::SetPanels(MonkeyPanels);
   Engine::Platform::SetURLOpener([](const std::string& url) {
     Engine::Log::Info("The random player would open " + url);
     return true;
   });
+  // Past the gate it may close the app: the run goes on, as the child would start it again.
+  Engine::Platform::SetQuitter([] { Engine::Log::Info("The random player would close the app"); });
   std::vector<std::string> games;
-  for (int g = 1; g <= 16; ++g) games.push_back("cap1game" + std::to_string(g));
+  for (int g = 1; g <= 99; ++g) games.push_back("cap1game" + std::to_string(g));
   Monkey::SetFinishScene("Outro", games);
 }

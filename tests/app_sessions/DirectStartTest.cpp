@@ -130,13 +130,33 @@ TEST_F(TempHome, AnUnknownSceneIsRefused) {
 
 namespace {
 
-// The random player, briefly: it plays from the first scene, ends clean and reports what it saw.
+// Files the run left in the home folder, its output aside.
+std::vector<fs::path> leftIn(const fs::path& home) {
+  std::vector<fs::path> found;
+  for (const auto& e : fs::recursive_directory_iterator(home))
+    if (e.is_regular_file() && e.path().filename() != "output.txt") found.push_back(e.path());
+  return found;
+}
+
+// The install the random player kept after a finding, as its last words name it.
+fs::path keptInstall(const std::string& output) {
+  const std::string marker = "The random player's install (log, saved state): ";
+  const auto at = output.find(marker);
+  if (at == std::string::npos) return {};
+  const auto end = output.find('\n', at);
+  return output.substr(at + marker.size(), end - at - marker.size());
+}
+
+// The random player, briefly: it plays a fresh install from the first scene, ends clean, reports
+// what it saw and leaves nothing in the user's folders.
 TEST_F(TempHome, TheRandomPlayerEndsCleanWithItsReport) {
   Session s = runApp(home, {"--monkey", "30", "--seed", "7", "--frame-limit", "1000"});
   EXPECT_EQ(s.exitCode, 0) << s.output;
   for (const char* line : {"Monkey: 30 s of game time, seed 7", "scenes visited", "  Interface ", "peak resident memory",
                            "slowest frame", "result: clean"})
     EXPECT_NE(s.output.find(line), std::string::npos) << line << "\n" << s.output;
+  EXPECT_EQ(leftIn(home), std::vector<fs::path>{});
+  EXPECT_EQ(keptInstall(s.output), fs::path());
 }
 
 // A finding ends the run with a non-zero exit and names the scene, the seed and the last inputs.
@@ -146,6 +166,13 @@ TEST_F(TempHome, AFindingEndsTheRunWithTheSceneSeedAndInputs) {
   EXPECT_EQ(s.exitCode, 1) << s.output;
   for (const char* line : {"result: FOUND a frame took", "seed 5", "last inputs:"})
     EXPECT_NE(s.output.find(line), std::string::npos) << line << "\n" << s.output;
+  // Its install is kept for the log and the saved state, out of the user's folders.
+  const fs::path kept = keptInstall(s.output);
+  ASSERT_FALSE(kept.empty()) << s.output;
+  EXPECT_TRUE(fs::exists(kept / "data")) << kept;
+  EXPECT_EQ(leftIn(home), std::vector<fs::path>{});
+  std::error_code ec;
+  fs::remove_all(kept, ec);
 }
 
 }  // namespace

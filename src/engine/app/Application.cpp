@@ -14,6 +14,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/events/Jobs.h"
 #include "engine/input/Input.h"
+#include "engine/io/Paths.h"
 #include "engine/log/Log.h"
 #include "engine/random/Random.h"
 #include "engine/render/FrameRenderer.h"
@@ -33,6 +34,16 @@ double threadSeconds() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+// Folders of a fresh install for one run of the random player, under the temporary folder.
+std::filesystem::path freshInstall() {
+  std::string pattern = (Paths::Temporary() / "kiv-monkey-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) return {};
+  const std::filesystem::path home(pattern);
+  Paths::OverridePersistentData(home / "data");
+  Paths::OverrideAppData(home / "config");
+  Paths::OverrideDocuments(home / "documents");
+  return home;
 }
 }  // namespace
 
@@ -77,6 +88,9 @@ int Application::Run(const Options& o) {
   Random::SeedFromTime();
   if (o.seed) Random::Seed(o.seed);
   const bool monkey = o.monkeySeconds > 0;
+  // The random player plays a fresh install: it clears no child's saved progress, and runs side
+  // by side share no files.
+  const std::filesystem::path monkeyHome = monkey ? freshInstall() : std::filesystem::path();
   if (o.headless || monkey) {
     // No display needed: SDL's offscreen driver still gives a renderer to draw into.
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -173,6 +187,12 @@ int Application::Run(const Options& o) {
   Audio::CloseDevice();
   Window::Close();
   SDL_Quit();
+  if (!monkeyHome.empty()) {
+    // Kept after a finding: the log and the saved state are part of it.
+    std::error_code ec;
+    if (rc == 0) std::filesystem::remove_all(monkeyHome, ec);
+    else std::cerr << "The random player's install (log, saved state): " << monkeyHome.string() << "\n";
+  }
   return rc;
 }
 

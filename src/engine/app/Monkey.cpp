@@ -24,6 +24,7 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Controls.h"
+#include "engine/ui/Ui.h"
 
 namespace Engine {
 namespace {
@@ -56,6 +57,7 @@ struct State {
   Monkey::TargetSource targets;
   Monkey::Refuse refuse;
   Monkey::Expected expected;
+  Monkey::Panels panels;
   std::string finishScene;
   std::vector<std::string> games;
   bool running = false, done = false;
@@ -65,6 +67,9 @@ struct State {
   std::deque<std::string> lastInputs;
   double start = 0, lastStep = 0;
   std::map<std::string, SceneStats> scenes;
+  std::map<std::string, SceneStats> panelStats;  // by "scene / panel"
+  std::vector<std::string> openPanels;            // this frame's, the topmost last
+  double panelsAt = 0;
   std::string scene;
   double sceneSince = 0;
   double lastAnswer = 0;  // game time of the last tap that something answered
@@ -82,6 +87,8 @@ struct State {
   double peakMb = 0, slowestMs = 0;
   std::string slowestScene;
   double baselineMb = 0;  // at the first scene, since the last scene seen for the first time
+  double menuSecondMb = 0, menuLastMb = 0;  // at the first scene's second and latest visits
+  int menuVisits = 0;
   std::size_t scenesAtBaseline = 0;
   int repeats = 0;
   std::string firstScene;
@@ -127,8 +134,7 @@ Vec2 anywhere() {
 bool pickPoint(Vec2& out) {
   State& s = st();
   std::vector<Monkey::Target> targets;
-  if (s.targets) s.targets(targets);
-  else Monkey::DefaultTargets(targets);
+  Monkey::Targets(targets);
   for (int attempt = 0; attempt < 8; ++attempt) {
     Vec2 p;
     if (targets.empty() || chance(0.15)) {
@@ -203,9 +209,12 @@ void plan(double now) {
   }
 }
 
+std::string panelKey(const std::string& panel) { return st().scene + " / " + panel; }
+
 void watchTap(const std::string& scene) {
   State& s = st();
   s.scenes[scene].taps++;
+  if (!s.openPanels.empty()) s.panelStats[panelKey(s.openPanels.back())].taps++;
   s.pending.push_back({Clock::Time() + 0.6, s.logLines.load(), Tweens::Count(), World::ObjectCount(), scene});
 }
 
@@ -241,8 +250,9 @@ void enterScene(const std::string& name) {
   s.sceneSince = now;
   s.lastAnswer = now;
   s.scenes[name].visits++;
-  // A half-done gesture does not carry into the next scene.
+  // A half-done gesture does not carry into the next scene, nor do its panels.
   s.steps.clear();
+  s.openPanels.clear();
   if (s.firstScene.empty() && name != "Startup" && name != "VideoPlayer") s.firstScene = name;
   if (name == s.firstScene) {
     // Memory at the menu may grow while scenes are seen for the first time (their pictures and
@@ -250,6 +260,8 @@ void enterScene(const std::string& name) {
     // The baseline is taken at the second visit after the last new scene, once the allocator has
     // the working set of the scenes in between.
     const double mb = residentMb();
+    if (++s.menuVisits == 2) s.menuSecondMb = mb;
+    s.menuLastMb = mb;
     if (s.scenes.size() != s.scenesAtBaseline) {
       s.scenesAtBaseline = s.scenes.size();
       s.repeats = 0;
@@ -265,6 +277,21 @@ void enterScene(const std::string& name) {
   }
 }
 
+// Panels opened since the last frame count a visit; each open one's time adds up.
+void trackPanels(double now) {
+  State& s = st();
+  if (!s.panels) return;
+  std::vector<std::string> open;
+  s.panels(open);
+  for (const std::string& p : open) {
+    SceneStats& stats = s.panelStats[panelKey(p)];
+    if (std::find(s.openPanels.begin(), s.openPanels.end(), p) == s.openPanels.end()) stats.visits++;
+    else stats.timeIn += now - s.panelsAt;
+  }
+  s.panelsAt = now;
+  s.openPanels = std::move(open);
+}
+
 void step() {
   State& s = st();
   if (!s.running || s.done) return;
@@ -276,6 +303,7 @@ void step() {
   }
   const std::string& active = Scenes::ActiveName();
   if (active != s.scene) enterScene(active);
+  trackPanels(now);
 
   // Taps answered: anything that changed after them.
   for (auto it = s.pending.begin(); it != s.pending.end();) {
@@ -313,26 +341,42 @@ void step() {
 void Monkey::SetTargets(TargetSource source) { st().targets = std::move(source); }
 void Monkey::SetRefuse(Refuse refuse) { st().refuse = std::move(refuse); }
 void Monkey::SetExpectedErrors(Expected expected) { st().expected = std::move(expected); }
+void Monkey::SetPanels(Panels panels) { st().panels = std::move(panels); }
 void Monkey::SetFinishScene(std::string scene, std::vector<std::string> games) {
   st().finishScene = std::move(scene);
   st().games = std::move(games);
 }
 
-void Monkey::DefaultTargets(std::vector<Target>& out) {
+void Monkey::DefaultTargets(std::vector<Target>& out) { CollectTargets(out, nullptr); }
+
+void Monkey::Targets(std::vector<Target>& out) {
+  if (st().targets) st().targets(out);
+  else DefaultTargets(out);
+}
+
+void Monkey::CollectTargets(std::vector<Target>& out, const Weigh& weigh) {
+  auto add = [&](const Candidate& c) {
+    const float weight = weigh ? weigh(c) : 1.0f;
+    if (weight > 0) out.push_back({c.point, weight});
+  };
   if (Camera* cam = Camera::Main()) {
     const float w = static_cast<float>(Screen::Width()), h = static_cast<float>(Screen::Height());
     for (Collider* c : World::FindComponents<Collider>()) {
       if (!c->IsActiveAndEnabled()) continue;
       const Rect b = c->Bounds();
       const Vec3 p = cam->WorldToScreen({b.x + b.width / 2, b.y + b.height / 2, 0});
-      if (p.x >= 0 && p.y >= 0 && p.x < w && p.y < h) out.push_back({{p.x, p.y}, 1});
+      if (p.x >= 0 && p.y >= 0 && p.x < w && p.y < h) add({c->Object(), {p.x, p.y}, c, nullptr});
     }
   }
   for (UiButton* b : World::FindComponents<UiButton>()) {
     if (!b->IsActiveAndEnabled() || !b->interactable) continue;
     if (Canvas* canvas = Canvas::Of(b->Object())) {
       const Rect r = canvas->ElementScreenRect(b->Object());
-      out.push_back({{r.x + r.width / 2, r.y + r.height / 2}, 1});
+      const Vec2 p{r.x + r.width / 2, r.y + r.height / 2};
+      // Only a button a tap there reaches: it or one of its pictures is on top, no overlay.
+      bool reached = false;
+      for (SceneObject* o = Ui::ElementAt(p); o && !reached; o = o->Parent()) reached = o == &b->Object();
+      if (reached) add({b->Object(), p, nullptr, b});
     }
   }
 }
@@ -398,9 +442,21 @@ int Monkey::Finish() {
     std::snprintf(buf, sizeof buf, "  %-22s %5d %7ld %8.0f\n", name.c_str(), stats.visits, stats.taps, stats.timeIn);
     r << buf;
   }
+  if (!s.panelStats.empty()) {
+    r << "panels opened (openings, taps, seconds):\n";
+    for (const auto& [name, stats] : s.panelStats) {
+      std::snprintf(buf, sizeof buf, "  %-34s %5d %7ld %8.0f\n", name.c_str(), stats.visits, stats.taps, stats.timeIn);
+      r << buf;
+    }
+  }
   std::snprintf(buf, sizeof buf, "games finished: %ld\npeak resident memory: %.0f MB\nslowest frame: %.1f ms (%s)\n",
                 s.gamesFinished, s.peakMb, s.slowestMs, s.slowestScene.c_str());
   r << buf;
+  if (s.menuVisits >= 2) {
+    std::snprintf(buf, sizeof buf, "resident memory at \"%s\": %.0f MB at its second visit, %.0f MB at its last (%d visits)\n",
+                  s.firstScene.c_str(), s.menuSecondMb, s.menuLastMb, s.menuVisits);
+    r << buf;
+  }
   if (s.finding.empty()) {
     r << "result: clean\n";
   } else {

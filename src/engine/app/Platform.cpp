@@ -51,6 +51,11 @@ std::function<bool(const std::string&)>& urlOpener() {
   return f;
 }
 
+std::function<void()>& quitter() {
+  static std::function<void()> f;
+  return f;
+}
+
 std::string& browserProgram() {
   static std::string p = [] {
     for (const char* candidate : {"/usr/bin/xdg-open", "/bin/xdg-open", "/usr/local/bin/xdg-open"})
@@ -162,11 +167,16 @@ void Platform::CurrentResolution(int& width, int& height) {
   height = Screen::Height();
 }
 
-void Platform::Quit() { Loop::RequestQuit(); }
+void Platform::Quit() {
+  if (quitter()) quitter()();
+  else Loop::RequestQuit();
+}
+void Platform::SetQuitter(std::function<void()> q) { quitter() = std::move(q); }
 
 void Platform::ResetForTests() {
   st() = State{};
   urlOpener() = nullptr;
+  quitter() = nullptr;
 }
 
 void OnlineServices::Configure(DesktopOptions options) { services().options = options; }

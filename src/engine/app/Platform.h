@@ -48,6 +48,8 @@ class Platform {
   static void CurrentResolution(int& width, int& height);
 
   static void Quit();
+  // Takes the app's quitting instead of ending the loop (the random player); empty restores it.
+  static void SetQuitter(std::function<void()> quitter);
   static void ResetForTests();
 };
 

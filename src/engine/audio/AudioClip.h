@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/LiveCount.h"
+
 namespace Engine {
 
 // A sound: its name (the file's base name), length, and the channels and frequency of its
@@ -48,6 +50,8 @@ class AudioClip {
   int MixChannels() const { return mixChannels_; }
 
   AudioClip() = default;
+  // Clips alive now (soak tests).
+  static std::size_t LiveCount() { return LiveCount_::Now(); }
 
  private:
   std::string name_;
@@ -58,6 +62,8 @@ class AudioClip {
   bool streamed_ = false;
   std::vector<float> samples_;
   std::int64_t mixFrames_ = 0;
+  using LiveCount_ = Engine::LiveCount<AudioClip>;
+  LiveCount_ live_;
   int mixChannels_ = 0;
 };
 

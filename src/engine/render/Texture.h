@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/LiveCount.h"
+
 struct SDL_Surface;
 struct SDL_Texture;
 
@@ -70,6 +72,8 @@ class Texture {
   bool HoldsPixels() const { return surface_ != nullptr; }
   // Smooth scaling (default) or nearest-pixel.
   void SetSmooth(bool smooth) { smooth_ = smooth; }
+  // Pictures alive now (soak tests).
+  static std::size_t LiveCount() { return LiveCount_::Now(); }
 
  private:
   Texture() = default;
@@ -91,6 +95,8 @@ class Texture {
   int width_ = 0;
   int height_ = 0;
   bool smooth_ = true;
+  using LiveCount_ = Engine::LiveCount<Texture>;
+  LiveCount_ live_;
 };
 
 }  // namespace Engine

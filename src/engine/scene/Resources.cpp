@@ -64,6 +64,12 @@ void Resources::Clear() {
   c.paths.clear();
 }
 
+std::size_t Resources::CachedCount() {
+  Cache& c = cache();
+  std::lock_guard lock(c.mutex);
+  return c.items.size();
+}
+
 void Resources::ClearLoaders() { loaders().clear(); }
 
 void ResourcePaths::Remember(const void* resource, std::string path) {

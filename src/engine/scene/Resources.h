@@ -56,6 +56,8 @@ class Resources {
 
   static void Clear();
   static void ClearLoaders();
+  // Resources held by the cache now (soak tests).
+  static std::size_t CachedCount();
 
  private:
   using ErasedLoader = std::function<std::shared_ptr<void>(const std::string&)>;

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/core/Memory.h"
 #include "engine/core/World.h"
 #include "engine/events/Jobs.h"
 #include "engine/io/Files.h"
@@ -95,6 +96,9 @@ bool activate(const std::string& name, const Json& document, const std::string& 
   World::UnloadSceneObjects();
   Loop::RestartFixedStep();
   st().active = name;
+  // What the scene before let go goes back to the system: freed film frames and pictures would
+  // otherwise stay with the process, a little more after each visit.
+  Memory::ReleaseFreePages();
   for (SceneObject* r : roots) World::Awaken(r);
   Scenes::SceneLoaded().Raise(name);
   ScenePreparation::Forget(name);

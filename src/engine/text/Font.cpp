@@ -131,4 +131,10 @@ const bool registered = [] {
 }();
 }  // namespace
 
+std::size_t Font::OpenFaceCount() {
+  Faces& f = faces();
+  std::lock_guard lock(f.mutex);
+  return f.open.size();
+}
+
 }  // namespace Engine

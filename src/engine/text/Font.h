@@ -28,6 +28,8 @@ class Font {
   // outline width; null when the file cannot be opened. Faces are cached for the whole run.
   _TTF_Font* Face(int style, int pixelSize, int outline = 0) const;
   bool HasGlyph(int style, char32_t codepoint) const;
+  // Faces open now, of every font (soak tests).
+  static std::size_t OpenFaceCount();
 };
 
 }  // namespace Engine

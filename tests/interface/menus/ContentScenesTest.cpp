@@ -1,11 +1,24 @@
 #include <filesystem>
+#include <map>
 
 #include "../../engine/render/RenderTestSupport.h"
 #include "MenuScenes.h"
 #include "app/CustomMainGameScript.h"
 #include "app/GameSettings.h"
 #include "data/SettingsFactory.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/core/Handle.h"
+#include "engine/core/Memory.h"
 #include "engine/core/World.h"
+#include "engine/events/Jobs.h"
+#include "engine/events/MainThreadQueue.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Texture.h"
+#include "engine/routine/Routine.h"
+#include "engine/scene/Resources.h"
+#include "engine/text/Font.h"
+#include "engine/video/VideoPlayback.h"
+#include "interface/video/MovieConfig.h"
 #include "engine/io/Paths.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/ObjectTemplate.h"
@@ -189,6 +202,64 @@ TEST_F(ContentScenes, ChapterScreenHighlightsTheCurrentAction) {
   ASSERT_NE(screen->ActiveELement(), nullptr);
   EXPECT_EQ(screen->ActiveELement()->Name(), "2");
   EXPECT_TRUE(World::FindPath("Indicator/Game")->ActiveSelf());
+}
+
+// What a visit of a scene may leave behind, counted at the menu (tweens and routines come and go
+// with the menu's idle motion; they end with their objects).
+struct Held {
+  std::map<std::string, std::size_t> counts;
+  std::size_t heapBytes = 0;
+};
+Held held() {
+  Held h;
+  h.counts = {{"objects", World::ObjectCount()},
+              {"handles", Tracked::LiveCount()},
+              {"pictures", Texture::LiveCount()},
+              {"sound clips", AudioClip::LiveCount()},
+              {"cached resources", Resources::CachedCount()},
+              {"open font faces", Font::OpenFaceCount()},
+              {"physics bodies", static_cast<std::size_t>(Physics::BodyCount())},
+              {"jobs", Jobs::Pending()},
+              {"main-thread queue", MainThreadQueue::PendingCount()},
+              {"scene-load listeners", Scenes::SceneLoaded().Count()}};
+  h.heapBytes = Memory::HeapInUse();
+  return h;
+}
+
+// The menu, the magazine, two games and a film, again and again: once the
+// first round has filled the caches, a round leaves nothing behind.
+TEST_F(ContentScenes, RepeatedVisitsLeaveNothingBehind) {
+  if (!std::filesystem::exists(std::filesystem::path(KIV_ASSETS_DIR) / "c1o1g.mp4")) GTEST_SKIP() << "no films built";
+  for (const char* s : {"VideoPlayer", "cap1game2"}) Scenes::Unregister(s);  // the real player and game
+  OpenMenu();
+  auto* navigator = Navigator::getInstance();
+  auto round = [&] {
+    for (const char* scene : {"Revista", "cap1game1", "cap1game2"}) {
+      navigator->LoadLevel(scene);
+      ASSERT_TRUE(Reach(scene));
+      h.RunSeconds(0.5);
+      navigator->LoadLevel("Interface");
+      ASSERT_TRUE(Reach("Interface"));
+    }
+    MovieConfig::Create({.targetMovie = "c1o1g.mp4", .targetScene = "Interface"});
+    navigator->LoadLevel("VideoPlayer");
+    ASSERT_TRUE(Reach("VideoPlayer"));
+    ASSERT_TRUE(h.AwaitWork([] { return World::FindComponent<VideoPlayback>() && World::FindComponent<VideoPlayback>()->IsPlaying(); },
+                            "the film to play"));
+    h.RunSeconds(0.5);
+    h.PressKey(Key::Escape);  // skipped, as a child does
+    ASSERT_TRUE(Reach("Interface"));
+    h.RunFrames(2);
+  };
+  ASSERT_NO_FATAL_FAILURE(round());
+  const Held before = held();
+  for (int i = 0; i < 2; ++i) ASSERT_NO_FATAL_FAILURE(round());
+  const Held after = held();
+  for (const auto& [what, count] : before.counts) EXPECT_EQ(after.counts.at(what), count) << what;
+  if (before.heapBytes > 0) {  // the C library tells
+    EXPECT_LT(after.heapBytes, before.heapBytes + (8u << 20)) << "heap bytes in use: " << before.heapBytes << " then "
+                                                              << after.heapBytes;
+  }
 }
 
 }  // namespace
