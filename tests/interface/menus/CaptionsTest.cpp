@@ -11,8 +11,11 @@
 #include "engine/core/World.h"
 #include "engine/io/Paths.h"
 #include "engine/physics/Collider.h"
+#include "engine/random/Random.h"
 #include "engine/scene/Scenes.h"
 #include "engine/ui/Canvas.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Camera.h"
 #include "events/MouseEventSystem.h"
 #include "engine/scene/ObjectTemplate.h"
 #include "engine/scene/Resources.h"
@@ -130,6 +133,16 @@ TEST_F(Captions, TheSpeakerButtonSaysTheInstructionAgain) {
     EXPECT_EQ(captions->Showing(), voiceTable().at("Sounds/Intros/c1i4"));
     h.RunSeconds(tap == 1 ? 20.0 : 0.5);  // the second time it plays to its end
   }
+  // Tapped while another line speaks (a name asked): that line stops, the two never overlap.
+  auto name = say("Sounds/Names/cap1game4", SoundManager::VOICE);
+  ASSERT_TRUE(name && name->isPlaying());
+  ASSERT_TRUE(h.TapObject("SayAgain/Button"));
+  h.RunFrames(2);
+  EXPECT_FALSE(name->isPlaying());
+  std::vector<std::string> speaking;
+  for (const auto& sound : voice())
+    if (sound->isPlaying()) speaking.push_back(sound->Name());
+  EXPECT_EQ(speaking, std::vector<std::string>{"c1i4"});
 }
 
 // A song shares its clip name with a spoken line ("Songs/cap1" and the chapter's name
@@ -217,6 +230,36 @@ TEST_F(Captions, TheInstructionHidesNoButtonOfAGame) {
     EXPECT_EQ(VoiceCaptions::TappableAreaUnder(Canvas::Of(*plate)->ElementScreenRect(*plate)), 0.0f);
     SoundManager::getInstance()->StopAll();
     h.RunSeconds(2);
+  }
+}
+
+// The speaker button sits in its corner over nothing but the backdrop: no picture of the scene
+// lies under it, and whatever can be tapped keeps 24 px (on a 1080 px screen) away from it.
+TEST_F(Captions, TheSpeakerButtonLiesOverNoPictureOfItsScene) {
+  const float gap = 24 * 720.0f / 1080;  // the test screen is 720 px high
+  for (const char* s : {"Intro", "cap1game2"}) Scenes::Unregister(s);  // the content's own, not the fixture's
+  for (int n = 0; n <= 16; ++n) {
+    const std::string scene = n == 0 ? "Intro" : "cap1game" + std::to_string(n);
+    if (!Scenes::Exists(scene)) continue;
+    SCOPED_TRACE(scene);
+    Random::Seed(3);
+    ASSERT_TRUE(h.LoadScene(scene));
+    h.RunSeconds(2.5);
+    auto* speaker = World::FindComponent<SayAgainButton>();
+    ASSERT_NE(speaker, nullptr);
+    const Rect button = Canvas::Of(speaker->Object())->ElementScreenRect(speaker->Object());
+    const Rect around{button.x - gap, button.y - gap, button.width + 2 * gap, button.height + 2 * gap};
+    EXPECT_NEAR(VoiceCaptions::TappableAreaUnder(around), button.width * button.height, 1.0f)
+        << "a tappable thing next to the speaker";
+    Camera* camera = Camera::Main();
+    for (Renderer* r : World::FindComponents<Renderer>()) {
+      if (!r->IsVisible()) continue;
+      const Vec3 lo = camera->WorldToScreen({r->Bounds().Min().x, r->Bounds().Min().y, 0});
+      const Vec3 hi = camera->WorldToScreen({r->Bounds().Max().x, r->Bounds().Max().y, 0});
+      if ((hi.x - lo.x) * (hi.y - lo.y) > 0.3f * 1280 * 720) continue;  // the backdrop
+      const bool under = lo.x < button.x + button.width && hi.x > button.x && lo.y < button.y + button.height && hi.y > button.y;
+      EXPECT_FALSE(under) << r->Object().Name() << " lies under the speaker";
+    }
   }
 }
 
