@@ -1,7 +1,5 @@
 #include "interface/Element.h"
 
-#include <cctype>
-
 #include "common/StringUtils.h"
 #include "engine/physics/Collider.h"
 #include "engine/scene/ComponentRegistry.h"
@@ -19,14 +17,19 @@ void Element::MakeElement(CapElementType elementType, int id) {
     Object().GetOrAdd<Engine::BoxCollider>();
 }
 
+// Set in the scene file, the name is read as the element is made, so the chapter screen finds it
+// resolved when it starts; set later, on the next frame.
+void Element::OnCreate() { OnFrame(); }
+
 void Element::OnFrame() {
   if (!tryToResolve) return;
   tryToResolve = false;
   const std::string name = Common::StringUtils::ToLower(Object().Name());
   const bool lesson = name.find("lesson") != std::string::npos || name.find("part") != std::string::npos;
   const bool game = name.find("game") != std::string::npos || name.find("joc") != std::string::npos;
-  int id = ElementID;
-  if (!name.empty() && std::isdigit(static_cast<unsigned char>(name.back()))) id = name.back() - '0';
+  // The same trailing number as the actions' names: "game12" is game 12, as "cap1game12" is.
+  const int trailing = TrailingNumber(name);
+  const int id = trailing >= 0 ? trailing : ElementID;
   if (game)
     MakeElement(CapElementType::GAME, id);
   else if (lesson)

@@ -27,6 +27,7 @@ class Element : public Engine::Component, public IElement {
   void MakeElement(CapElementType elementType, int id);
 
  protected:
+  void OnCreate() override;
   void OnFrame() override;
 };
 

@@ -2,6 +2,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "engine/scene/Fields.h"
@@ -56,6 +57,9 @@ class IInterfaceActionNameParser {
   virtual ~IInterfaceActionNameParser() = default;
   virtual std::unique_ptr<IElement> parse(const InterfaceAction& action) = 0;
 };
+
+// The number formed by the longest run of trailing digits of a name; -1 when it ends in none.
+int TrailingNumber(std::string_view name);
 
 // The naming rule of chapter elements: the trailing number of the target is the element ID.
 class InterfaceActionNameParser : public IInterfaceActionNameParser {

@@ -13,12 +13,16 @@
 #include <random>
 #include <sstream>
 
+#include "engine/audio/AudioClip.h"
+#include "engine/core/Memory.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Texture.h"
 #include "engine/scene/Loop.h"
+#include "engine/scene/Resources.h"
 #include "engine/scene/Scenes.h"
 #include "engine/time/Clock.h"
 #include "engine/tween/Tween.h"
@@ -87,7 +91,12 @@ struct State {
   double peakMb = 0, slowestMs = 0;
   std::string slowestScene;
   double baselineMb = 0;  // at the first scene, since the last scene seen for the first time
-  double menuSecondMb = 0, menuLastMb = 0;  // at the first scene's second and latest visits
+  // What the first scene holds at a visit: where resident memory goes.
+  struct Held {
+    double residentMb = 0, heapMb = 0;
+    std::size_t pictures = 0, sounds = 0, cached = 0;
+  };
+  Held menuSecond, menuLast;  // at the first scene's second and latest visits
   int menuVisits = 0;
   std::size_t scenesAtBaseline = 0;
   int repeats = 0;
@@ -260,8 +269,14 @@ void enterScene(const std::string& name) {
     // The baseline is taken at the second visit after the last new scene, once the allocator has
     // the working set of the scenes in between.
     const double mb = residentMb();
-    if (++s.menuVisits == 2) s.menuSecondMb = mb;
-    s.menuLastMb = mb;
+    const State::Held held{mb, static_cast<double>(Memory::HeapInUse()) / (1024.0 * 1024.0), Texture::LiveCount(),
+                           AudioClip::LiveCount(), Resources::CachedCount()};
+    char line[200];
+    std::snprintf(line, sizeof line, "Monkey: at \"%s\", visit %d: %.0f MB resident, %.0f MB heap, %zu pictures, %zu sounds, %zu cached",
+                  name.c_str(), s.menuVisits + 1, held.residentMb, held.heapMb, held.pictures, held.sounds, held.cached);
+    Log::Info(line);
+    if (++s.menuVisits == 2) s.menuSecond = held;
+    s.menuLast = held;
     if (s.scenes.size() != s.scenesAtBaseline) {
       s.scenesAtBaseline = s.scenes.size();
       s.repeats = 0;
@@ -388,6 +403,27 @@ void Monkey::Start(const Options& options) {
   s.running = true;
   s.done = false;
   s.finding.clear();
+  // Nothing of an earlier run in this process carries over (the rules set for the app do).
+  s.steps.clear();
+  s.lastInputs.clear();
+  s.scenes.clear();
+  s.panelStats.clear();
+  s.openPanels.clear();
+  s.scene.clear();
+  s.pending.clear();
+  {
+    std::lock_guard lock(s.findingMutex);
+    s.logFinding.clear();
+  }
+  s.peakMb = s.slowestMs = s.baselineMb = 0;
+  s.slowestScene.clear();
+  s.menuSecond = s.menuLast = {};
+  s.menuVisits = s.repeats = 0;
+  s.scenesAtBaseline = 0;
+  s.firstScene.clear();
+  s.lastFrameScene.clear();
+  s.gamesFinished = 0;
+  s.frames = 0;
   s.start = Clock::Time();
   s.lastAnswer = s.start;
   s.logListener = Log::Subscribe([](const LogMessage& m) {
@@ -430,6 +466,13 @@ void Monkey::NoteFrame(double seconds) {
 int Monkey::Finish() {
   State& s = st();
   if (!s.running) return 0;
+  // The app closed (or was closed) before the run's time: what was not played is not clean.
+  if (!s.done) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "the app closed after %.0f s of game time, before the run's %.0f s", Clock::Time() - s.start,
+                  s.options.seconds);
+    found(buf);
+  }
   if (!s.scene.empty()) s.scenes[s.scene].timeIn += Clock::Time() - s.sceneSince;
   s.peakMb = std::max(s.peakMb, residentMb());
   std::ostringstream r;
@@ -453,8 +496,12 @@ int Monkey::Finish() {
                 s.gamesFinished, s.peakMb, s.slowestMs, s.slowestScene.c_str());
   r << buf;
   if (s.menuVisits >= 2) {
+    const State::Held &a = s.menuSecond, &b = s.menuLast;
     std::snprintf(buf, sizeof buf, "resident memory at \"%s\": %.0f MB at its second visit, %.0f MB at its last (%d visits)\n",
-                  s.firstScene.c_str(), s.menuSecondMb, s.menuLastMb, s.menuVisits);
+                  s.firstScene.c_str(), a.residentMb, b.residentMb, s.menuVisits);
+    r << buf;
+    std::snprintf(buf, sizeof buf, "  heap %.0f -> %.0f MB, cached resources %zu -> %zu, pictures %zu -> %zu, sounds %zu -> %zu\n",
+                  a.heapMb, b.heapMb, a.cached, b.cached, a.pictures, b.pictures, a.sounds, b.sounds);
     r << buf;
   }
   if (s.finding.empty()) {

@@ -255,9 +255,9 @@ void ParentView::OpenChildren() {
   if (!screen) return;
   Hide();
   dispatchClosed();
-  // The parent is here: names can be typed without asking again.
+  // The parent is here: names can be typed without asking again; "Gata" comes back here.
   if (MainInterface* menu = Engine::World::FindComponent<MainInterface>()) menu->activeCanvas = screen;
-  screen->Open(true);
+  screen->Open(true, this);
 }
 
 }  // namespace KivUtils::Interface

@@ -5,6 +5,7 @@
 #include "engine/core/World.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Resources.h"
+#include "interface/MainInterface.h"
 #include "interface/ParentGate.h"
 #include "interface/profiles/ChildProfiles.h"
 #include "interface/profiles/ChildrenBar.h"
@@ -106,7 +107,8 @@ void ProfileScreen::build() {
   keys->SetActive(false);
 }
 
-void ProfileScreen::Open(bool parentPresent) {
+void ProfileScreen::Open(bool parentPresent, InterfaceCanvasElement* back) {
+  back_ = back;
   SetWorldPointer(false);
   Show();
   build();
@@ -127,6 +129,11 @@ void ProfileScreen::closeMe() {
   ChildProfiles::Instance().FinishFirstRun();
   Hide();
   if (ChildrenBar* bar = Engine::World::FindComponent<ChildrenBar>()) bar->Refresh();
+  if (InterfaceCanvasElement* back = back_.Get()) {
+    back_.Reset();
+    if (MainInterface* menu = Engine::World::FindComponent<MainInterface>()) menu->activeCanvas = back;
+    back->Activate();
+  }
   dispatchClosed();
 }
 

@@ -21,8 +21,9 @@ class ProfileScreen : public InterfaceCanvasElement {
   static void Describe(Engine::Fields<ProfileScreen>&) {}
 
   void Activate() override { Open(false); }
-  // parentPresent: opened by a parent who has passed the gate already.
-  void Open(bool parentPresent);
+  // parentPresent: opened by a parent who has passed the gate already; back: the panel it was
+  // opened from, shown again when the screen is left.
+  void Open(bool parentPresent, InterfaceCanvasElement* back = nullptr);
   void closeMe() override;
 
   int Selected() const { return selected_; }
@@ -48,6 +49,7 @@ class ProfileScreen : public InterfaceCanvasElement {
   Engine::Handle<Engine::SceneObject> keyboard_;
   Engine::Handle<Engine::UiTextField> field_;
   Engine::Handle<Engine::UiButton> skip_;
+  Engine::Handle<InterfaceCanvasElement> back_;
   std::vector<Engine::Handle<Engine::SceneObject>> cards_;
 };
 

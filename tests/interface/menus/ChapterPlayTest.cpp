@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -12,6 +13,8 @@
 #include "engine/scene/ObjectTemplate.h"
 #include "engine/scene/Scenes.h"
 #include "interface/ActionList.h"
+#include "interface/CapitolInterface.h"
+#include "interface/Element.h"
 #include "interface/navigation/LoadingScreen.h"
 #include "interface/navigation/Navigator.h"
 #include "interface/video/MovieConfig.h"
@@ -152,6 +155,33 @@ TEST_F(ChapterPlay, FromTheChapterButtonThroughEveryFilmAndGameBackToTheMenu) {
   EXPECT_EQ(gamesLoaded, games) << "each game once, in the list's order";
   EXPECT_EQ(std::count(scenes.begin(), scenes.end(), "Outro"), 0) << "chapter games end with their films";
   EXPECT_EQ(ActionList::currentChapterIndex(), -1) << "the menu closed the chapter";
+}
+
+// Every film and game of the chapter has its element on the chapter screen, so whatever the list
+// stands on is highlighted and can be played again from there.
+TEST_F(ChapterPlay, TheChapterScreenShowsAnElementForEveryFilmAndGameOfTheList) {
+  OpenMenu();
+  ASSERT_TRUE(h.TapObject("cap1"));
+  ASSERT_TRUE(Reach("Interface_Capitol"));
+  h.RunFrames(2);
+  auto* screen = World::FindComponent<CapitolInterface>();
+  ASSERT_NE(screen, nullptr);
+  auto* chapter = ActionList::currentChapter();
+  ASSERT_NE(chapter, nullptr);
+  std::size_t visual = 0;
+  for (std::size_t i = 0; i < chapter->actions.size(); ++i) {
+    auto wanted = chapter->actions[i].parser().parse(chapter->actions[i]);
+    if (!wanted) continue;
+    ++visual;
+    const auto& shown = screen->currentCapitolElements();
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const Engine::Handle<Element>& e) { return e.Get() && e.Get()->isSameElementMetadata(wanted.get()); }))
+        << chapter->actions[i].target << " has no element on the chapter screen";
+    chapter->currentIndex = static_cast<int>(i);
+    screen->SelectActive();
+    ASSERT_NE(screen->ActiveELement(), nullptr) << chapter->actions[i].target;
+    EXPECT_TRUE(screen->ActiveELement()->isSameElementMetadata(wanted.get())) << chapter->actions[i].target;
+  }
+  EXPECT_EQ(visual, screen->currentCapitolElements().size()) << "no element without its action";
 }
 
 }  // namespace

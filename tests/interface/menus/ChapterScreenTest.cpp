@@ -138,7 +138,9 @@ TEST(ElementNames, TypeAndIdComeFromTheNameOnce) {
   };
   for (Case c : {Case{"Lesson3", CapElementType::LESSON, 3, true, false}, Case{"PART1", CapElementType::LESSON, 1, true, false},
                  Case{"joc2", CapElementType::GAME, 2, false, true}, Case{"partgame5", CapElementType::GAME, 5, false, true},
-                 Case{"tree", CapElementType::LESSON, 7, false, false}}) {
+                 Case{"tree", CapElementType::LESSON, 7, false, false},
+                 // Two digits, as the actions' names have them: game 12, not game 2.
+                 Case{"Game12", CapElementType::GAME, 12, false, true}}) {
     auto* e = World::Create(c.name)->Add<Element>();
     e->ElementID = 7;
     e->tryToResolve = true;

@@ -200,7 +200,7 @@ TEST_F(ContentScenes, ChapterScreenHighlightsTheCurrentAction) {
   h.RunFrames(2);
   auto* screen = World::FindComponent<CapitolInterface>();
   ASSERT_NE(screen->ActiveELement(), nullptr);
-  EXPECT_EQ(screen->ActiveELement()->Name(), "2");
+  EXPECT_EQ(screen->ActiveELement()->Name(), "Game1");
   EXPECT_TRUE(World::FindPath("Indicator/Game")->ActiveSelf());
 }
 

@@ -324,6 +324,28 @@ TEST_F(Profiles, TheParentViewShowsEachChildsGamesStarsAndMinutesOfTwoWeeks) {
   EXPECT_NEAR(low / tall, 5.0f / 30.0f, 0.01f) << "bars to scale";
   EXPECT_EQ(World::FindPath("ParentView/Panel/Chart/Bar2")->Get<UiRect>()->sizeDelta.y, 0.0f);
   EXPECT_EQ(ChildProfiles::Instance().Current().id, ChildProfiles::FIRST_ID) << "looking is not switching";
+
+  // The children's screen from here: a name is typed without a second sum, and "Gata" comes back.
+  ASSERT_TRUE(h.TapObject("ParentView/Panel/Children"));
+  ASSERT_TRUE(screen()->IsShown());
+  EXPECT_FALSE(World::FindComponent<ParentView>(true)->IsShown());
+  ASSERT_TRUE(h.TapObject("ProfileScreen/Panel/Card4/Add"));
+  ASSERT_TRUE(h.TapObject("ProfileScreen/Panel/Card4/Name"));
+  ASSERT_TRUE(screen()->KeyboardShown());
+  ASSERT_TRUE(h.TapObject("ProfileScreen/Keyboard/Key_M"));
+  ASSERT_TRUE(h.TapObject("ProfileScreen/Keyboard/Key_Ă"));
+  ASSERT_TRUE(h.TapObject("ProfileScreen/Keyboard/Ok"));
+  ASSERT_TRUE(h.TapObject("ProfileScreen/Panel/Done"));
+  h.RunFrames(3);
+  EXPECT_FALSE(screen()->IsShown());
+  ASSERT_TRUE(World::FindComponent<ParentView>(true)->IsShown());
+  EXPECT_FALSE(WorldCapture());
+  EXPECT_TRUE(World::FindPath("ParentView/Panel/Child4")->ActiveSelf());
+  EXPECT_EQ(ChildProfiles::Instance().Children()[3].name, "Mă");
+  ASSERT_TRUE(h.TapObject("ParentView/Panel/Close"));
+  h.RunFrames(3);
+  EXPECT_TRUE(WorldCapture());
+  EXPECT_TRUE(World::FindPath("Children/Child4")) << "the menu shows the new child";
 }
 
 TEST_F(Profiles, ClearingAChildsProgressIsAskedTwiceAndTouchesNoOtherChild) {
