@@ -5,7 +5,8 @@
 #include "sound/AudibleSound.h"
 
 // Spoken guidance shares the "VOICE" layer with every other line: it speaks only into silence,
-// so it never talks over an introduction, a question or a song's words.
+// so it never talks over an introduction, a question or a song's words, and it stops when the
+// scene starts a line of its own while it speaks.
 class VoiceGuide {
  public:
   // A line of the current sound manager's "VOICE" layer is playing.

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Builds the app's voice lines, effects and music into the assets folder.
 
-  voice.tsv     resource path <TAB> Romanian text; spoken by espeak-ng's Romanian voice,
-                trimmed and levelled by sox, stored as Ogg Vorbis
+  voice.tsv     resource path <TAB> Romanian text; spoken by espeak-ng's Romanian voice
+                (SSML for the pauses), trimmed, equalised and levelled by sox, stored as Ogg Vorbis
   effects.toml  sox recipes: parts played one after another (a list inside a part sounds at
                 once), then post effects; stored as 16-bit WAV
   music.toml    scores of notes for tracks of General MIDI instruments, played by fluidsynth
@@ -32,14 +32,24 @@ import shutil
 import subprocess
 import sys
 import tomllib
+from xml.sax.saxutils import escape as xml_escape
 from pathlib import Path
 
 RATE = 48000
 TARGET_RMS_DB = -20.0   # one loudness for everything
 PEAK_CEILING_DB = -1.0
-VOICE_ARGS = ["-v", "ro+f3", "-s", "140", "-p", "58"]
+# The voice (docs/AUDIO.md says how these were chosen): espeak-ng's Romanian with the smoothest
+# of its female variants, a little slower than an adult's pace and with a touch more melody.
+VOICE_ARGS = ["-v", "ro+belinda", "-s", "130", "-p", "50", "-m"]
+VOICE_RANGE = "high"
+COMMA_PAUSE_MS = 320      # a breath at every comma, so a child can follow the parts
+SENTENCE_PAUSE_MS = 520   # between the sentences of one line
+# Warmth below, less of the synthesiser's buzz and hiss above, and a small room around it.
+VOICE_FILTERS = ["highpass", "90", "equalizer", "250", "1.0q", "+2",
+                 "equalizer", "3500", "1.5q", "-1.5", "treble", "-2", "8000",
+                 "reverb", "18", "60", "25", "0", "0", "-10"]
 CACHE_FILE = ".sounds-cache.json"
-SCRIPT_VERSION = "1"
+SCRIPT_VERSION = "2"
 
 NOTE_RE = re.compile(r"^([A-Ga-g])([#b]?)(-?\d)$")
 SEMITONES = {"C": -9, "D": -7, "E": -5, "F": -4, "G": -2, "A": 0, "B": 2}
@@ -148,16 +158,25 @@ def read_toml(content, name, key):
 
 # ---------- voice ----------
 
+def voice_markup(text):
+    """The line as SSML: its text escaped, longer pauses at commas and between sentences."""
+    spoken = xml_escape(text)
+    spoken = re.sub(r",\s+", f',<break time="{COMMA_PAUSE_MS}ms"/> ', spoken)
+    spoken = re.sub(r"([.!?])\s+(?=\S)", rf'\1<break time="{SENTENCE_PAUSE_MS}ms"/> ', spoken)
+    return f'<speak><prosody range="{VOICE_RANGE}">{spoken}</prosody></speak>'
+
+
 def make_voice(line, work, out):
     w = work / line["path"]
     w.mkdir(parents=True, exist_ok=True)
     spoken = w / "spoken.wav"
     # Text on stdin: nothing in it can be taken for an option.
-    run(["espeak-ng", *VOICE_ARGS, "-b", "1", "-w", str(spoken), "--stdin"], stdin=line["text"].encode("utf-8"))
+    run(["espeak-ng", *VOICE_ARGS, "-b", "1", "-w", str(spoken), "--stdin"], stdin=voice_markup(line["text"]).encode("utf-8"))
     trimmed = w / "trimmed.wav"
+    # Trimmed first, then padded, so the room's tail has space before the end.
     sox(spoken, "-e", "floating-point", "-b", "32", trimmed,
         "silence", "1", "0.02", "0.5%", "reverse", "silence", "1", "0.02", "0.5%", "reverse",
-        "highpass", "70", "pad", "0.05", "0.15", "rate", "-v", RATE)
+        "pad", "0.05", "0.2", *VOICE_FILTERS, "rate", "-v", RATE)
     encode(trimmed, out / (line["path"] + ".ogg"), "ogg")
 
 
@@ -507,7 +526,8 @@ def docs_text(content):
     lines = read_voice(content)
     out = ["# Voice lines", "",
            "Every spoken line of the app, generated at build time from `content/sounds/voice.tsv` by",
-           "`tools/sounds/make_sounds.py` (espeak-ng, Romanian voice; trimmed and levelled by sox). Each",
+           "`tools/sounds/make_sounds.py` (espeak-ng, Romanian voice; shaped and levelled by sox, see",
+           "[AUDIO.md](AUDIO.md)). Keep lines short: a sentence or two a child can follow. Each",
            "line is a resource path (an `AudioClip`; the clip's name is the last part) and its text, which",
            "the build also writes to `Sounds/captions.json` for captions. To add a line, add one line",
            "to `voice.tsv` and regenerate this page (`make_sounds.py --content content/sounds",

@@ -191,6 +191,7 @@ void AnimalHomes::rightPair(int animalIndex, int holeIndex) {
   ObjectSequence* animal = animals[static_cast<std::size_t>(animalIndex)].Get();
   ObjectSequence* hole = holes[static_cast<std::size_t>(holeIndex)].Get();
   canClick = false;
+  RightAnswerGiven();
   PlaySound(_goodFXSoundclip);
   Engine::Transform& t = animal->transform();
   if (goodEffect) {
@@ -300,3 +301,25 @@ void AnimalHomes::playState(int animalIndex, const char* state) const {
 }
 
 
+
+std::vector<SceneObject*> AnimalHomes::RightAnswersNow() const {
+  if (!canClick) return {};
+  auto partnerOf = [this](const ObjectSequence* one, const std::vector<Engine::Handle<ObjectSequence>>& others) -> ObjectSequence* {
+    const std::string key = KeyOf(one->Object().Name());
+    for (const auto& o : others)
+      if (o && !contains(matched, o.Get()) && KeyOf(o->Object().Name()) == key) return o.Get();
+    return nullptr;
+  };
+  if (ObjectSequence* a = animalSelected.Get()) {
+    ObjectSequence* home = partnerOf(a, holes);
+    return home ? std::vector<SceneObject*>{&home->Object()} : std::vector<SceneObject*>{};
+  }
+  if (ObjectSequence* h = holeSelected.Get()) {
+    ObjectSequence* animal = partnerOf(h, animals);
+    return animal ? std::vector<SceneObject*>{&animal->Object()} : std::vector<SceneObject*>{};
+  }
+  for (const auto& a : animals)
+    if (a && !contains(matched, a.Get()))
+      if (ObjectSequence* home = partnerOf(a.Get(), holes)) return {&a->Object(), &home->Object()};
+  return {};
+}

@@ -85,6 +85,8 @@ class AnimalHomes : public CustomMainGameScript, public KivUtils::Sound::GameSou
   int AnimalTypeIndex() const { return animalTypeIndex; }
   ObjectSequence* AnimalSelected() const { return animalSelected.Get(); }
   ObjectSequence* HoleSelected() const { return holeSelected.Get(); }
+  // An animal still waiting and its home; with one of a pair selected, the other one.
+  std::vector<Engine::SceneObject*> RightAnswersNow() const override;
 
  protected:
   void OnStart() override;

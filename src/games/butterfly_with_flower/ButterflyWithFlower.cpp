@@ -134,6 +134,7 @@ void ButterflyWithFlower::FlowerClicked(SceneObject* target, MouseEventType type
   }
   canClick = false;
   Engine::Log::Info("Good click!");
+  RightAnswerGiven();
   PlaySound(_goodFXSoundclip);
   if (goodEffect) {
     if (SceneObject* fx = Engine::Spawn(*goodEffect, flower.Position() + Vec3{0, 2, 0})) fx->transform.SetEulerAngles({});
@@ -191,4 +192,11 @@ void ButterflyWithFlower::endGame() {
 void ButterflyWithFlower::EndGameEffectDone(ParticleSystemEvent*) {
   Engine::Log::Info("END GAME GOOD!");
   Die();
+}
+
+std::vector<SceneObject*> ButterflyWithFlower::RightAnswersNow() const {
+  if (!canClick || butterFlyColorIndex < 0 || butterFlyColorIndex >= static_cast<int>(flowers.size())) return {};
+  SceneObject* flower = flowers[static_cast<std::size_t>(butterFlyColorIndex)].Get();
+  if (!flower) return {};
+  return {flower};
 }

@@ -52,6 +52,8 @@ class ButterflyWithFlower : public CustomMainGameScript, public KivUtils::Sound:
 
   // Read-only views for tests and tools.
   bool CanClick() const { return canClick; }
+  // The flower of the butterfly's colour.
+  std::vector<Engine::SceneObject*> RightAnswersNow() const override;
   int Level() const { return level; }
   int FlowersShown() const { return flowersShown; }
   int ButterFlyColorIndex() const { return butterFlyColorIndex; }

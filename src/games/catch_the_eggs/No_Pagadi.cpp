@@ -145,6 +145,7 @@ void No_Pagadi::BasketColliderEntered(ColliderEventSystem*, Engine::Collider* ot
   if (!egg || egg->IsDestroying()) return;
   playChicken(egg->positionIndex, "sleep");
   Tweens::Kill(egg->transform());
+  RightAnswerGiven();
   PlaySound(_goodFXSoundclip);
   if (goodEffect) Engine::Spawn(*goodEffect, egg->transform().Position());
 
@@ -223,3 +224,11 @@ void No_Pagadi::playChicken(int lane, const char* state) const {
   if (Engine::AnimationController* hen = chickens[static_cast<std::size_t>(lane)].Get()) hen->Play(state);
 }
 
+
+std::vector<SceneObject*> No_Pagadi::RightAnswersNow() const {
+  if (!canClick || lastEggPosition < 0 || lastEggPosition == basketPositionIndex) return {};
+  const bool right = lastEggPosition > basketPositionIndex;
+  for (const auto& b : buttonControllers)
+    if (ButtonController* button = b.Get(); button && button->isRight == right) return {&button->Object()};
+  return {};
+}

@@ -69,6 +69,8 @@ class No_Pagadi : public CustomMainGameScript, public KivUtils::Sound::GameSound
   int EggsAlive() const;
   EggController* FallingEgg() const;  // the egg in the air, if any
   int EggsBroken() const { return eggsBroken; }
+  // The arrow that takes the basket towards the lane of the egg being laid or falling.
+  std::vector<Engine::SceneObject*> RightAnswersNow() const override;
 
  protected:
   void OnStart() override;

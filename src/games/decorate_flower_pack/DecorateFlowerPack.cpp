@@ -181,6 +181,7 @@ void DecorateFlowerPack::FlowerButtonClicked(SceneObject* target, MouseEventType
   flowerAsked = false;
   showInstruction();
   Engine::Log::Info("Good click!");
+  RightAnswerGiven();
   PlaySound(_goodFXSoundclip);
   punch(target);
   if (goodEffect) Engine::Spawn(*goodEffect, target->transform.Position());
@@ -236,6 +237,7 @@ void DecorateFlowerPack::PaperButtonClicked(SceneObject* target, MouseEventType 
   if (index < 0) return;
   canClick = false;
   Engine::Log::Info("Good click!");
+  RightAnswerGiven();
   PlaySound(_goodFXSoundclip);
   punch(target);
   for (const auto& part : papers)
@@ -259,6 +261,7 @@ void DecorateFlowerPack::DecorButtonClicked(SceneObject* target, MouseEventType 
   if (index < 0) return;
   canClick = false;
   Engine::Log::Info("Good click!");
+  RightAnswerGiven();
   PlaySound(_goodFXSoundclip);
   punch(target);
   if (ObjectSequence* d = decor.Get()) {
@@ -320,4 +323,10 @@ void DecorateFlowerPack::spawnThen(const Engine::TemplateRef& effect, Vec3 at, v
     return;
   }
   event->ParticleSystemDone.Subscribe(Engine::Handle<DecorateFlowerPack>(this), done);
+}
+
+std::vector<SceneObject*> DecorateFlowerPack::RightAnswersNow() const {
+  SceneObject* right = canClick ? RightFlowerButton() : nullptr;
+  if (!right) return {};
+  return {right};
 }

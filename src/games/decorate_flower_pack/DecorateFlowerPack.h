@@ -85,6 +85,7 @@ class DecorateFlowerPack : public CustomMainGameScript, public KivUtils::Sound::
   int AskedFlower() const;
   // The stage-0 button that answers the question asked now, or null.
   Engine::SceneObject* RightFlowerButton() const;
+  std::vector<Engine::SceneObject*> RightAnswersNow() const override;
   bool AskedVoicePlaying() const;
 
  protected:

@@ -142,6 +142,7 @@ void DiscoverJobs::JobHumanClicked(ObjectSequence* target, MouseEventType type) 
 
   canClickHuman = false;
   Engine::Log::Info("Good click!");
+  RightAnswerGiven();
   if (bigGoodEffect) Engine::Spawn(*bigGoodEffect, person.Position());
   PlaySound(_goodFXSoundclip);
   playAll("happy");
@@ -197,6 +198,7 @@ void DiscoverJobs::JobCircleClicked(ObjectSequence* target, MouseEventType type)
 
   canClickCircle = false;
   Engine::Log::Info("Good click!");
+  RightAnswerGiven();
   if (bigGoodEffect) Engine::Spawn(*bigGoodEffect, circle.Position());
   PlaySound(_goodFXSoundclip);
   playAll("happy");
@@ -282,4 +284,13 @@ void DiscoverJobs::RelistenButtonClicked(SceneObject* target, MouseEventType typ
     Tweens::PunchScale(target->transform, Vec3{0.15f, 0.15f, 0}, 0.15f, 4, 0.5f);
   }
   if (!AskedVoicePlaying()) playAskedVoice();
+}
+
+std::vector<SceneObject*> DiscoverJobs::RightAnswersNow() const {
+  // The asked person stands at goodJobIndex among the people, and its tool there among the circles.
+  const auto& row = canClickHuman ? jobHumans : jobCircles;
+  if (!(canClickHuman || canClickCircle) || goodJobIndex < 0 || goodJobIndex >= static_cast<int>(row.size())) return {};
+  ObjectSequence* right = row[static_cast<std::size_t>(goodJobIndex)].Get();
+  if (!right) return {};
+  return {&right->Object()};
 }

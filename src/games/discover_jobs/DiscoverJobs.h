@@ -59,6 +59,7 @@ class DiscoverJobs : public CustomMainGameScript, public KivUtils::Sound::GameSo
   // Read-only views for tests and tools.
   bool CanClickHuman() const { return canClickHuman; }
   bool CanClickCircle() const { return canClickCircle; }
+  std::vector<Engine::SceneObject*> RightAnswersNow() const override;
   int CurrentJobIndex() const { return currentJobIndex; }
   int GoodJobIndex() const { return goodJobIndex; }
   int JobsAsked() const { return jobsAsked; }

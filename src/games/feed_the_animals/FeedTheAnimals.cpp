@@ -175,6 +175,7 @@ void FeedTheAnimals::FoodButtonClicked(SceneObject* target, MouseEventType type)
 
   canClick = false;
   Engine::Log::Info("Good click!");
+  RightAnswerGiven();
   if (_goodFXSoundclip) _goodFXSoundclip->Play();
   if (bigEffect) Engine::Spawn(*bigEffect, target->transform.Position());
 
@@ -273,4 +274,11 @@ void FeedTheAnimals::ResetAnimator(int i) {
 void FeedTheAnimals::EndGameEffectDone(KivUtils::Events::ParticleSystemEvent*) {
   Engine::Log::Info("END GAME GOOD!");
   Die();
+}
+
+std::vector<SceneObject*> FeedTheAnimals::RightAnswersNow() const {
+  if (!canClick) return {};
+  for (const auto& b : foodButtons)
+    if (b && KivUtils::Common::StringUtils::ToLower(b->Name()) == foodName) return {b.Get()};
+  return {};
 }

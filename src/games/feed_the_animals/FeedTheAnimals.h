@@ -24,6 +24,7 @@
 // the outro.
 class FeedTheAnimals : public CustomMainGameScript, public KivUtils::Sound::GameSounds {
  public:
+  std::vector<Engine::SceneObject*> RightAnswersNow() const override;
   std::shared_ptr<Engine::AudioClip> _eatingFXClip;
   Engine::TemplateRef goodEffect;  // ParticleSystemCleaner templates
   Engine::TemplateRef bigEffect;

@@ -244,6 +244,7 @@ void FindTheAnimals::RightSideAnimalClicked(ObjectSequence* target, MouseEventTy
   canClick = false;
   stopBlinking();
   Engine::Log::Info("Good click!");
+  RightAnswerGiven();
   PlaySound(_goodFXSoundclip);
   if (goodEffect) Engine::Spawn(*goodEffect, card.Position());
   const Vec3 shownScale = shown->transform.LocalScale();
@@ -315,4 +316,15 @@ void FindTheAnimals::RelistenButtonClicked(SceneObject* target, MouseEventType t
     Tweens::PunchScale(target->transform, Vec3{0.15f, 0.15f, 0}, 0.15f, 4, 0.5f);
   }
   if (!AskedVoicePlaying()) playAskedVoice();
+}
+
+std::vector<SceneObject*> FindTheAnimals::RightAnswersNow() const {
+  SceneObject* picture = AskedPicture();
+  if (!canClick || !picture) return {};
+  for (const auto& card : rightSideAnimals) {
+    SceneObject* shown = card ? card->CurrentChild() : nullptr;
+    if (shown && card->Object().ActiveInHierarchy() && StringUtils::ToLower(shown->Name()) == StringUtils::ToLower(picture->Name()))
+      return {&card->Object()};
+  }
+  return {};
 }

@@ -66,6 +66,7 @@ class FindTheAnimals : public CustomMainGameScript, public KivUtils::Sound::Game
 
   // Read-only views for tests and tools.
   bool CanClick() const { return canClick; }
+  std::vector<Engine::SceneObject*> RightAnswersNow() const override;
   int SetIndex() const { return setIndex; }
   int AnimalsAsked() const { return animalsAsked; }
   const std::vector<int>& SelectedAnimalIndexes() const { return selectedAnimalIndexes; }

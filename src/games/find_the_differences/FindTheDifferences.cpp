@@ -187,6 +187,7 @@ void FindTheDifferences::found(SceneObject* target, SceneObject* other, bool lef
   unsubscribe(target, left);
   unsubscribe(other, !left);
   Engine::Log::Info("Good click!");
+  RightAnswerGiven();
 
   // Both copies as they were: their own colour, and the hidden one shown again.
   if (isColorElement(target))
@@ -263,4 +264,16 @@ void FindTheDifferences::EndGameEffectDone(ParticleSystemEvent* target) {
   if (target) target->ParticleSystemDone.UnsubscribeAll(this);
   Engine::Log::Info("END GAME GOOD!");
   Die();
+}
+
+std::vector<SceneObject*> FindTheDifferences::RightAnswersNow() const {
+  if (!canClick) return {};
+  for (int i : differentIndexes) {
+    if (!StillDiffers(i)) continue;
+    std::vector<SceneObject*> out;
+    for (SceneObject* copy : {LeftElement(i), RightElement(i)})
+      if (copy && copy->ActiveInHierarchy()) out.push_back(copy);
+    return out;
+  }
+  return {};
 }

@@ -66,6 +66,8 @@ class FindTheDifferences : public CustomMainGameScript, public KivUtils::Sound::
   Engine::SceneObject* LeftElement(int i) const { return elementOf(leftSideImages, i); }
   Engine::SceneObject* RightElement(int i) const { return elementOf(rightSideImages, i); }
   int ElementCount() const { return elementCount; }
+  // The copies in view of one difference still to find.
+  std::vector<Engine::SceneObject*> RightAnswersNow() const override;
 
  protected:
   void OnStart() override;

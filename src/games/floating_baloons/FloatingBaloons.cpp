@@ -134,6 +134,7 @@ void FloatingBaloons::rightBaloon(SceneObject* baloon) {
     if (SceneObject* fx = Engine::Spawn(*goodEffect, baloon->transform.Position())) fx->transform.SetEulerAngles({});
   }
   Engine::Log::Info("Good click!");
+  RightAnswerGiven();
   Tweens::PunchScale(baloon->transform, {0.2f, 0.2f, 0}, 0.4f, 6);
   Engine::Handle<FloatingBaloons> self(this);
   Engine::Handle<SceneObject> flying(baloon);
@@ -227,3 +228,16 @@ void FloatingBaloons::removeFromList(const SceneObject* baloon) {
   std::erase_if(spawnBaloonList, [baloon](const Engine::Handle<SceneObject>& h) { return !h || h.Get() == baloon; });
 }
 
+
+std::vector<SceneObject*> FloatingBaloons::RightAnswersNow() const {
+  if (!canClick) return {};
+  std::vector<SceneObject*> out;
+  for (SceneObject* baloon : Baloons()) {
+    // A balloon that has answered (flying away) takes no more taps.
+    const auto* events = baloon->Get<MouseEventSystem>();
+    ObjectSequence* faces = FacesOf(*baloon);
+    if (events && events->MouseEvent.HasSubscribers() && faces && static_cast<int>(faces->CurrentChildIndex()) == currentFaceIndex)
+      out.push_back(&faces->Object());
+  }
+  return out;
+}

@@ -64,6 +64,8 @@ class FloatingBaloons : public CustomMainGameScript, public KivUtils::Sound::Gam
   static ObjectSequence* ColorsOf(const Engine::SceneObject& baloon);
   static ObjectSequence* FacesOf(const Engine::SceneObject& baloon);
 
+  // The faces of the rising balloons that show the face asked (the balloons themselves are tweened).
+  std::vector<Engine::SceneObject*> RightAnswersNow() const override;
   // Read-only views for tests and tools.
   bool CanClick() const { return canClick; }
   int CurrentFaceIndex() const { return currentFaceIndex; }

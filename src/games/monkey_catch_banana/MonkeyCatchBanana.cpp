@@ -195,6 +195,7 @@ void MonkeyCatchBanana::ScrissorClicked(SceneObject*, MouseEventType type) {
     });
     return;
   }
+  RightAnswerGiven();
   PlaySound(_goodFXSoundclip);
   if (_sManager && _scrissorFXSoundclip && _scrissorFXSoundclip->Clip())
     if (auto cutting = _sManager->Play(_scrissorFXSoundclip)) cutting->SetLoop(true);
@@ -296,4 +297,16 @@ bool MonkeyCatchBanana::active(const std::vector<Engine::Handle<SceneObject>>& l
 void MonkeyCatchBanana::playState(int place, const char* state) const {
   if (place < 0 || place >= static_cast<int>(monkeyAnimators.size())) return;
   if (Animator* a = monkeyAnimators[static_cast<std::size_t>(place)].Get()) a->Play(state);
+}
+
+std::vector<SceneObject*> MonkeyCatchBanana::RightAnswersNow() const {
+  if (!canClick) return {};
+  if (OnlyGoodBananasAreDown()) return {scrissor.Get()};
+  std::vector<SceneObject*> out;
+  for (int i = 0; i < Places(); ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    if (!active(bananaSets, i) || !bananaControllers[k]) continue;
+    if (active(monkeys, i) != bananaControllers[k]->isClicked) out.push_back(bananasFalling[k].Get());
+  }
+  return out;
 }

@@ -101,6 +101,8 @@ class MonkeyCatchBanana : public CustomMainGameScript, public KivUtils::Sound::G
   float MonkeyY(int place) const { return monkeyOriginalPositionsY[static_cast<std::size_t>(place)]; }
   float ScrissorX() const { return scrissorOriginalPositionX; }
   int Places() const { return static_cast<int>(monkeys.size()); }
+  // The bananas still to lower or raise; with exactly the right ones down, the scissors.
+  std::vector<Engine::SceneObject*> RightAnswersNow() const override;
 
  protected:
   void OnStart() override;

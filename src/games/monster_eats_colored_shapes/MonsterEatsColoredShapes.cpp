@@ -136,6 +136,7 @@ void MonsterEatsColoredShapes::FormClicked(ObjectSequence* target, MouseEventTyp
 void MonsterEatsColoredShapes::rightForm(ObjectSequence* form) {
   canClick = false;
   Engine::Log::Info("Good click!");
+  RightAnswerGiven();
   PlaySound(_goodFXSoundclip);
   Engine::Transform& t = form->transform();
   if (goodEffect) {
@@ -209,4 +210,13 @@ void MonsterEatsColoredShapes::monsterFull() {
 void MonsterEatsColoredShapes::EndGameEffectDone(ParticleSystemEvent*) {
   Engine::Log::Info("END GAME GOOD!");
   Die();
+}
+
+std::vector<SceneObject*> MonsterEatsColoredShapes::RightAnswersNow() const {
+  if (!canClick) return {};
+  std::vector<SceneObject*> out;
+  for (ObjectSequence* form : Forms())
+    if (ColorOf(*form) == currentMonsterIndex)
+      if (SceneObject* look = form->CurrentChild()) out.push_back(look);
+  return out;
 }

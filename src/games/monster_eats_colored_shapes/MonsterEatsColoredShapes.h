@@ -79,6 +79,8 @@ class MonsterEatsColoredShapes : public CustomMainGameScript, public KivUtils::S
   Engine::Vec3 MonsterOriginalPosition() const { return monsterOriginalPosition; }
   Engine::SceneObject* CurrentFill() const;
   std::vector<ObjectSequence*> Forms() const;  // spawned for this monster and not yet gone
+  // The looks of the gliding shapes of the monster's colour (the shapes themselves are tweened).
+  std::vector<Engine::SceneObject*> RightAnswersNow() const override;
 
  protected:
   void OnStart() override;

@@ -142,7 +142,11 @@ void PlatformRunGame::ObstacleTriggerEntered(ColliderEventSystem*, Engine::Colli
 }
 
 void PlatformRunGame::RespawnColliderEntered(ColliderEventSystem* eventTarget, Engine::Collider* other) {
-  if (eventTarget && other && other->Object().CompareTag("human")) lastRespawnPoint = eventTarget->transform().Position();
+  if (!eventTarget || !other || !other->Object().CompareTag("human")) return;
+  const Vec3 point = eventTarget->transform().Position();
+  // Each checkpoint passed for the first time counts as a right answer.
+  if (point != lastRespawnPoint && point.x > lastRespawnPoint.x) RightAnswerGiven();
+  lastRespawnPoint = point;
 }
 
 void PlatformRunGame::StopHuman() {
@@ -218,4 +222,12 @@ void PlatformRunGame::showPushed(std::size_t index, bool shown) const {
 
 void PlatformRunGame::playSfx(const std::shared_ptr<KivUtils::Sound::SoundClip>& clip) const {
   if (_sManager && clip && clip->Clip()) _sManager->Play(clip);
+}
+
+std::vector<SceneObject*> PlatformRunGame::RightAnswersNow() const {
+  if (!canClick || horizontal != 0) return {};
+  std::vector<SceneObject*> out;
+  for (const auto& b : buttons)
+    if (SceneObject* button = b.Get(); button && button->ActiveInHierarchy()) out.push_back(button);
+  return out;
 }

@@ -71,6 +71,8 @@ class PlatformRunGame : public CustomMainGameScript {
   Engine::Vec3 LastRespawnPoint() const { return lastRespawnPoint; }
   int Deaths() const { return deaths; }
   bool ReachedCar() const { return reachedCar; }
+  // The run buttons, while the character stands.
+  std::vector<Engine::SceneObject*> RightAnswersNow() const override;
 
  protected:
   void OnStart() override;

@@ -100,7 +100,7 @@ void RotatingAroundNumberBase::ElementClicked(SceneObject* target, MouseEventTyp
   Engine::Transform& t = target->transform;
   if (controller(k)->GetNumberOfElements() == numberInCenter) {
     canClick = false;
-    ++rightAnswers;
+    RightAnswerGiven();
     spawnAt(goodEffect, t.Position());
     PlaySound(_goodFXSoundclip);
     controller(k)->StopRotating();
@@ -182,4 +182,14 @@ RotationCopntroller* RotatingAroundNumberBase::controller(int group) const {
 void RotatingAroundNumberBase::spawnAt(const Engine::TemplateRef& effect, Vec3 at) const {
   if (!effect) return;
   if (SceneObject* fx = Engine::Spawn(*effect, at)) fx->transform.SetEulerAngles({});
+}
+
+std::vector<SceneObject*> RotatingAroundNumberBase::RightAnswersNow() const {
+  if (!canClick) return {};
+  for (std::size_t k = 0; k < elements.size(); ++k) {
+    SceneObject* group = elements[k].Get();
+    // A popped group has no size left.
+    if (group && CountOf(static_cast<int>(k)) == numberInCenter && group->transform.LocalScale().x != 0) return {group};
+  }
+  return {};
 }

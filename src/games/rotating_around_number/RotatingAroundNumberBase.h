@@ -56,7 +56,8 @@ class RotatingAroundNumberBase : public CustomMainGameScript, public KivUtils::S
   // Read-only views for tests and tools.
   bool CanClick() const { return canClick; }
   float FillAmount() const { return fillAmount; }
-  int RightAnswers() const { return rightAnswers; }
+  // The group with as many things as the number in the middle.
+  std::vector<Engine::SceneObject*> RightAnswersNow() const override;
   int Carousels() const { return carousels; }
   // The gauge height reached so far (the gauge picture eases towards it).
   float GaugeLevel() const { return gaugeLevel; }
@@ -92,7 +93,6 @@ class RotatingAroundNumberBase : public CustomMainGameScript, public KivUtils::S
   bool ready = false;
   float fillAmount = 0;
   float gaugeLevel = 0;
-  int rightAnswers = 0;
   int carousels = 0;
   std::vector<Engine::Vec3> elementOriginalPositions;
 

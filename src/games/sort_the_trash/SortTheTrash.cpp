@@ -166,6 +166,7 @@ void SortTheTrash::TrashHitPipeTop() {
 
 void SortTheTrash::TrashHitCan() {
   Engine::Log::Info("Good click!");
+  RightAnswerGiven();
   PlaySound(_goodFXSoundclip);
   const Vec3 can = trashCans[static_cast<std::size_t>(arrowIndex)]->transform.Position();
   SceneObject* fx = goodEffect ? Engine::Spawn(*goodEffect, can) : nullptr;
@@ -207,4 +208,9 @@ void SortTheTrash::EndGameEffectDone(ParticleSystemEvent* target) {
   if (target) target->ParticleSystemDone.UnsubscribeAll(this);
   Engine::Log::Info("END GAME GOOD!");
   Die();
+}
+
+std::vector<SceneObject*> SortTheTrash::RightAnswersNow() const {
+  if (!canClick || !rising || rotateWheelIndex == arrowIndex) return {};
+  return {rotateWheel.Get()};
 }

@@ -75,6 +75,8 @@ class SortTheTrash : public CustomMainGameScript, public KivUtils::Sound::GameSo
   int RotateWheelIndex() const { return rotateWheelIndex; }
   int ArrowIndex() const { return arrowIndex; }
   int TrashKind() const { return trashKind; }
+  // The wheel, while it points away from the can the piece belongs in.
+  std::vector<Engine::SceneObject*> RightAnswersNow() const override;
 
  protected:
   void OnStart() override;

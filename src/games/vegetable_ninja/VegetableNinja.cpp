@@ -128,6 +128,7 @@ void VegetableNinja::ElementClicked(ObjectSequence* target, MouseEventType type)
 
 void VegetableNinja::vegetable(ObjectSequence* element) {
   Engine::Log::Info("Good click!");
+  RightAnswerGiven();
   PlaySound(_goodFXSoundclip);
   Engine::Transform& t = element->transform();
   const int kind = KindOf(*element);
@@ -171,4 +172,16 @@ void VegetableNinja::bowlFull() {
 void VegetableNinja::EndGameEffectDone(ParticleSystemEvent*) {
   Engine::Log::Info("END GAME GOOD!");
   Die();
+}
+
+std::vector<SceneObject*> VegetableNinja::RightAnswersNow() const {
+  if (!canClick) return {};
+  std::vector<SceneObject*> out;
+  for (ObjectSequence* element : Elements()) {
+    // A tapped one, on its way into the bowl, takes no more taps.
+    const auto* events = element->Get<SequenceMouseEvent>();
+    if (IsVegetable(*element) && events && events->MouseEvent.HasSubscribers())
+      if (SceneObject* look = element->CurrentChild()) out.push_back(look);
+  }
+  return out;
 }

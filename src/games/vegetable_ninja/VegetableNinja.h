@@ -69,6 +69,8 @@ class VegetableNinja : public CustomMainGameScript, public KivUtils::Sound::Game
   float SpawnElementTimeMax() const { return spawnElementTimeMax; }
   int Thrown() const { return thrown; }
   std::vector<ObjectSequence*> Elements() const;  // thrown and still flying
+  // The looks of the flying vegetables (the thrown elements themselves are tweened).
+  std::vector<Engine::SceneObject*> RightAnswersNow() const override;
 
  protected:
   void OnStart() override;

@@ -242,8 +242,8 @@ TEST_P(MonsterScene, OnlyClicksCountAndWrongShapesCostNothing) {
   EXPECT_TRUE(g->CanClick());
 }
 
-// Minutes without a tap: shapes glide to the end of the belt and vanish silently, and neither the
-// scene nor the list of shapes fills up.
+// Minutes without a tap: shapes glide to the end of the belt and vanish silently (only the idle
+// hints speak), and neither the scene nor the list of shapes fills up.
 TEST_P(MonsterScene, MinutesOfPlayKeepTheSceneBounded) {
   Monster* g = openGame();
   ASSERT_NE(g, nullptr);
@@ -256,7 +256,7 @@ TEST_P(MonsterScene, MinutesOfPlayKeepTheSceneBounded) {
     mostForms = std::max(mostForms, g->Forms().size());
     mostTweens = std::max(mostTweens, Tweens::Count());
   }
-  EXPECT_EQ(Audio::Trace().size(), 0u) << "shapes that glide away make no sound";
+  EXPECT_EQ(PlaysBesidesHints(), 0u) << "shapes that glide away make no sound";
   // One shape per pause over the glide, 13 objects each.
   const auto alive = static_cast<std::size_t>(g->formMoveTime / g->formSpawnTime) + 2;
   EXPECT_LE(mostForms, alive);

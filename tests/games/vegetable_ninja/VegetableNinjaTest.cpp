@@ -173,7 +173,7 @@ TEST_P(VegetableScene, MinutesOfThrowsComeInPairsAndVanishSilently) {
     std::set<int> once(veg.begin() + static_cast<long>(round * n), veg.begin() + static_cast<long>((round + 1) * n));
     EXPECT_EQ(once.size(), n) << "round " << round;
   }
-  EXPECT_EQ(Audio::Trace().size(), 0u);
+  EXPECT_EQ(PlaysBesidesHints(), 0u);
   EXPECT_EQ(g->Asked(), 0);
   EXPECT_LT(most, start + 6 * 12) << "those that landed are gone";
 }

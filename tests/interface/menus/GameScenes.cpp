@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/SayAgainButton.h"
 #include "engine/audio/Audio.h"
 #include "engine/io/Paths.h"
 #include "engine/random/Random.h"
@@ -18,6 +19,13 @@ using namespace Engine;
 std::size_t Plays(const std::string& clip) {
   const auto trace = Audio::Trace();
   return static_cast<std::size_t>(std::count_if(trace.begin(), trace.end(), [&](const auto& r) { return r.clip == clip; }));
+}
+
+std::size_t PlaysBesidesHints() {
+  const auto& said = SayAgainButton::Instruction();
+  const auto trace = Audio::Trace();
+  return static_cast<std::size_t>(
+      std::count_if(trace.begin(), trace.end(), [&](const auto& r) { return !said || r.clip != said->Name(); }));
 }
 
 void GameTest::SetUp() {

@@ -11,6 +11,8 @@ namespace KivTest {
 
 // How often the clip was started since the audio trace was last cleared.
 std::size_t Plays(const std::string& clip);
+// Sounds started since then, leaving out the idle hints (the current instruction said again).
+std::size_t PlaysBesidesHints();
 
 // One game scene of the content folder ("cap1gameN") with the real menu, introduction, outro
 // and loading screen over the menu fixture. A test fixture names its scene and the atlas the
