@@ -65,6 +65,9 @@ float overlap(const Engine::Rect& a, const Engine::Rect& b) {
 // A moving thing (a balloon, a shape on a belt) may pass under either place: the plate stays
 // put for a while once it moved.
 constexpr double kStaySeconds = 1.5;
+// Canvas units kept free at each side: the corners hold the speaker and home buttons (80 from
+// the edge, 150 wide) on narrow screens too.
+constexpr float kCornerWidth = 260;
 }  // namespace
 
 float VoiceCaptions::TappableAreaUnder(const Engine::Rect& screen) {
@@ -127,6 +130,9 @@ void VoiceCaptions::OnLateFrame() {
 void VoiceCaptions::placeAt(bool top) {
   auto* rect = plate ? plate->Get<Engine::UiRect>() : nullptr;
   if (!rect) return;
+  if (plateWidth <= 0) plateWidth = rect->sizeDelta.x;
+  if (Engine::Canvas* canvas = Engine::Canvas::Of(*plate))
+    rect->sizeDelta.x = std::min(plateWidth, canvas->Size().x - 2 * kCornerWidth);
   // The template's bottom place, mirrored for the top.
   const float y = std::abs(rect->anchoredPosition.y);
   rect->anchorMin.y = rect->anchorMax.y = rect->pivot.y = top ? 1.0f : 0.0f;

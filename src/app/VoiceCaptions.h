@@ -53,5 +53,6 @@ class VoiceCaptions : public Engine::Component {
   std::map<std::string, std::string> byPath, byName;
   std::string showing;
   bool atTop = false;
+  float plateWidth = 0;  // the template's, kept while a narrow screen takes less
   double movedAt = -1e9;
 };

@@ -217,17 +217,62 @@ TEST_F(Captions, ThePlateMovesOffWhatCanBeTapped) {
   Scenes::Unregister("Stage");
 }
 
+// At every common screen shape the plate, at the top or the bottom, stays on the screen and
+// clear of the corners where the speaker and home buttons sit.
+TEST_F(Captions, ThePlateLeavesTheCornersFreeAtEveryScreenShape) {
+  Scenes::RegisterText("Stage", R"({"objects": [{"name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -10],
+      "components": [{"type": "Camera", "orthographicSize": 5}]}]})");
+  struct Shape {
+    int width, height;
+  };
+  for (Shape shape : {Shape{1280, 720}, Shape{1024, 768}, Shape{1560, 720}}) {
+    for (bool somethingBelow : {false, true}) {
+      SCOPED_TRACE(std::to_string(shape.width) + "x" + std::to_string(shape.height) + (somethingBelow ? " top" : " bottom"));
+      Screen::SetSizeWithoutWindow(shape.width, shape.height);
+      ASSERT_TRUE(h.LoadScene("Stage"));
+      SceneObject* speaker = Spawn(ObjectTemplate::Load("SayAgain"));
+      ASSERT_NE(speaker, nullptr);
+      if (somethingBelow) {
+        SceneObject* o = World::Create("Thing");
+        o->transform.SetPosition({0, -4, 0});
+        o->Add<BoxCollider>()->size = {2, 2};
+        o->Add<KivUtils::Events::MouseEventSystem>();
+      }
+      h.RunFrames(1);
+      auto sound = say("Sounds/Intros/c1i1", SoundManager::VOICE);
+      EXPECT_EQ(captions->AtTop(), somethingBelow);
+      const Rect p = Canvas::Of(*plate)->ElementScreenRect(*plate);
+      SceneObject* button = World::FindPath("SayAgain/Button");
+      const Rect b = Canvas::Of(*button)->ElementScreenRect(*button);
+      EXPECT_TRUE(p.x + p.width < b.x || b.y + b.height < p.y || p.y + p.height < b.y) << "the plate over the speaker";
+      EXPECT_GE(p.x, 0.04f * shape.width);
+      EXPECT_LE(p.x + p.width, 0.96f * shape.width);
+      sound->Stop();
+      h.RunSeconds(2);
+    }
+  }
+  Screen::SetSizeWithoutWindow(1280, 720);
+  Scenes::Unregister("Stage");
+}
+
 // In games whose buttons stay in place, the instruction's words hide none of them (the
-// bouquet's lowest row of flowers, the food buttons, the two pictures).
+// bouquet's lowest row of flowers, the food buttons, the two pictures); the closing scene's
+// words hide neither its buttons nor the stars won.
 TEST_F(Captions, TheInstructionHidesNoButtonOfAGame) {
-  for (const char* scene : {"cap1game1", "cap1game5", "cap1game7"}) {
+  for (const char* scene : {"cap1game1", "cap1game5", "cap1game7", "Outro"}) {
     SCOPED_TRACE(scene);
     ASSERT_TRUE(h.LoadScene(scene));
-    h.RunSeconds(3);
-    ASSERT_TRUE(h.TapObject("SayAgain/Button"));
+    const bool closing = std::string(scene) == "Outro";  // says its line by itself
+    h.RunSeconds(closing ? 0.5 : 3);
+    if (!closing) {
+      ASSERT_TRUE(h.TapObject("SayAgain/Button"));
+    }
     h.RunFrames(2);
     ASSERT_NE(captions->Showing(), "");
     EXPECT_EQ(VoiceCaptions::TappableAreaUnder(Canvas::Of(*plate)->ElementScreenRect(*plate)), 0.0f);
+    if (closing) {
+      EXPECT_FALSE(captions->AtTop()) << "the words hide the stars won";
+    }
     SoundManager::getInstance()->StopAll();
     h.RunSeconds(2);
   }
