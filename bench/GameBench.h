@@ -1,18 +1,24 @@
 #pragma once
-// Pieces shared by the game benchmarks: the process's resident memory, the visible sprites and
+// Pieces shared by the game benchmarks: the app run in a scene for its memory, the visible sprites and
 // particles of the running scene as the screen quads the engine draws, and a bare
 // SDL_RenderGeometry loop drawing them.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "engine/core/World.h"
+#include "engine/io/Paths.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
@@ -26,6 +32,78 @@ inline double ResidentMegabytes() {
   while (std::getline(status, line))
     if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
   return 0;
+}
+
+// One run of the app beside kiv_bench, headless and off the network (`unshare --net`: the start-up
+// connectivity check must not reach outside hosts), with its log and save files in kiv_bench's
+// scratch folder. The peak resident memory is the high-water mark of the app's memory map.
+struct AppRun {
+  bool ok = false;
+  std::string error;
+  double peakMegabytes = 0;
+};
+
+inline AppRun RunApp(std::vector<std::string> args) {
+  namespace fs = std::filesystem;
+  AppRun run;
+  const fs::path app = Engine::Paths::ExecutableDir().parent_path() / "kiv";
+  if (!fs::exists(app)) {
+    run.error = "the kiv executable is not built beside the benchmarks";
+    return run;
+  }
+  static const fs::path unshare = [] {
+    for (const char* p : {"/usr/bin/unshare", "/bin/unshare"})
+      if (fs::exists(p)) return fs::path(p);
+    return fs::path();
+  }();
+  if (unshare.empty()) {
+    run.error = "unshare is missing: the app would reach outside hosts";
+    return run;
+  }
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  std::vector<std::string> all{unshare.string(), "--net", "--map-root-user", app.string()};
+  if (::geteuid() == 0) all.erase(all.begin() + 2);  // root needs no user namespace for it
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), ::environ);
+  posix_spawn_file_actions_destroy(&quiet);
+  if (spawned != 0) {
+    run.error = "the app could not be started";
+    return run;
+  }
+  // The high-water mark of the app's own memory map, read while it runs: the system's count at
+  // the end (wait4) would also hold this process's size, which the child starts from.
+  const std::string status = "/proc/" + std::to_string(pid) + "/status";
+  double peak = 0;
+  int exit = 0;
+  for (;;) {
+    std::ifstream in(status);
+    std::string line;
+    while (std::getline(in, line))
+      if (line.rfind("VmHWM:", 0) == 0) peak = std::max(peak, std::atof(line.c_str() + 6) / 1024.0);
+    const pid_t done = waitpid(pid, &exit, WNOHANG);
+    if (done == pid) break;
+    if (done < 0) {
+      run.error = "lost the app's process";
+      return run;
+    }
+    ::usleep(5000);
+  }
+  if (!WIFEXITED(exit) || WEXITSTATUS(exit) != 0) {
+    run.error = "the app did not run to its end (unshare --net refused, or the scene failed)";
+    return run;
+  }
+  run.ok = true;
+  run.peakMegabytes = peak;
+  return run;
 }
 
 // A benchmark that leaves its scene standing clears it at exit. Call once the scene is up: exit

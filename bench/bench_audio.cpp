@@ -1,5 +1,5 @@
-// Audio: the mixer's cost per 10 ms block against a plain sum of the same samples, and a
-// 3-minute song decoded into memory against streamed from disk.
+// Audio: the mixer's cost per 10 ms block against a plain sum of the same samples, the mixer with
+// converted effects and a streamed song, and a 3-minute song decoded into memory against streamed from disk.
 #include <benchmark/benchmark.h>
 
 #include <sndfile.h>
@@ -98,6 +98,7 @@ BENCHMARK(BM_Audio_PlainSum32_10ms)->Unit(benchmark::kMicrosecond);
 // Our mixer may cost at most twice the bare sum, and stays under 2 % of a core (200 us per 10 ms).
 KIV_BENCH_COMPARE("BM_Audio_Mix32Sources_10ms", "BM_Audio_PlainSum32_10ms", 2.0);
 KIV_BENCH_TARGET("BM_Audio_Mix32Sources_10ms", 200);
+KIV_BENCH_TARGET("BM_Audio_Mix31SourcesAndStreamedSong_10ms/iterations:12000", 200);
 
 // A 3-minute stereo song at 44.1 kHz, as the content's songs are.
 const std::filesystem::path& songFile() {
@@ -124,6 +125,46 @@ const std::filesystem::path& songFile() {
   }();
   return file;
 }
+
+// The mixer as the content uses it: 31 looping effects, a third of them recorded at 44.1 or
+// 22.05 kHz (converted to the mixer's rate when loaded), and a 44.1 kHz song streamed from disk,
+// decoded and converted ahead as it plays. Each 10 ms block includes the stream's servicing.
+void BM_Audio_Mix31SourcesAndStreamedSong_10ms(benchmark::State& state) {
+  Engine::Log::SetConsoleEcho(false);
+  std::vector<std::shared_ptr<Engine::AudioClip>> clips;
+  for (int i = 0; i < kSources - 1; ++i) {
+    const int channels = i % 2 ? 2 : 1;
+    const int rate = i % 3 == 0 ? (i % 2 ? 44100 : 22050) : Engine::Mixer::kRate;
+    std::vector<float> samples(static_cast<std::size_t>(rate) * 2 * static_cast<std::size_t>(channels));
+    for (std::size_t k = 0; k < samples.size(); ++k)
+      samples[k] = 0.1f * static_cast<float>(std::sin(2 * std::numbers::pi * (220.0 + 20 * i) * static_cast<double>(k) / rate));
+    clips.push_back(Engine::AudioClip::FromSamples("effect" + std::to_string(i), samples, channels, rate));
+  }
+  auto song = Engine::AudioClip::Load(songFile(), Engine::AudioClip::LoadMode::Stream);
+  if (!song) return state.SkipWithError("the song could not be opened");
+  Engine::Mixer m;
+  std::vector<std::unique_ptr<Engine::Playback>> sources;
+  for (std::size_t i = 0; i <= clips.size(); ++i) {
+    auto p = std::make_unique<Engine::Playback>(m);
+    p->SetClip(i < clips.size() ? clips[i] : song);
+    p->SetLoop(true);
+    p->SetVolume(0.5f + 0.01f * static_cast<float>(i));
+    p->Play();
+    sources.push_back(std::move(p));
+  }
+  std::vector<float> out(kBlock * 2);
+  for (int i = 0; i < 10; ++i) {
+    m.ServiceStreams();
+    m.Mix(out.data(), kBlock);
+  }
+  for (auto _ : state) {
+    m.ServiceStreams();
+    m.Mix(out.data(), kBlock);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+// Two minutes of sound: the song's decoding is spread over the blocks as in play.
+BENCHMARK(BM_Audio_Mix31SourcesAndStreamedSong_10ms)->Unit(benchmark::kMicrosecond)->Iterations(12000);
 
 void BM_Audio_Song3min_DecodeIntoMemory(benchmark::State& state) {
   Engine::Log::SetConsoleEcho(false);

@@ -1,188 +1,26 @@
 // The catch-the-eggs game at its busiest: an egg in the air, every hen animating, broken eggs
-// fading and the end celebration at its fullest. The first (cold) load of the scene, one headless
-// frame, the drawing alone in a hidden window beside the same sprites and particles drawn by a
-// bare SDL_RenderGeometry loop, and resident memory with the game loaded.
-#include <SDL.h>
-#include <benchmark/benchmark.h>
-
-#include <chrono>
-#include <cstdlib>
-#include <memory>
-#include <vector>
-
+// fading and the end celebration at its fullest (figures and targets: bench/SceneBench.h).
 #include "Compare.h"
-#include "GameBench.h"
-#include "engine/core/World.h"
-#include "engine/log/Log.h"
-#include "engine/random/Random.h"
-#include "engine/render/FrameRenderer.h"
-#include "engine/render/Window.h"
-#include "engine/scene/Loop.h"
-#include "engine/scene/ObjectTemplate.h"
-#include "engine/scene/Resources.h"
-#include "engine/scene/Scenes.h"
-#include "engine/time/Clock.h"
+#include "SceneBench.h"
 #include "games/catch_the_eggs/No_Pagadi.h"
 
 namespace {
 
-using Engine::SceneObject;
-
-constexpr double kStep = 1.0 / 60.0;
-
-void headless() {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("SDL_RENDER_DRIVER", "software", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  Engine::Log::SetConsoleEcho(false);
-  // A window left open by an earlier benchmark would draw every frame of this one.
-  if (Engine::Window::IsOpen()) Engine::Window::Close();
+Engine::TemplateRef eggInTheAir(Engine::Handle<Engine::Component>& handle) {
+  auto* game = Engine::World::FindComponent<No_Pagadi>();
+  if (!game) return {};
+  handle = game;
+  game->eggsToAsk = 1 << 30;  // the game never ends under the benchmark
+  // Until the first egg is in the air (the hens laying, the first eggs breaking).
+  for (int f = 0; f < 600 && !game->FallingEgg(); ++f) Engine::Loop::RunFrame(KivBench::kSceneStep);
+  if (!game->FallingEgg() && game->EggsBroken() + game->AskedEggs() == 0) return {};
+  return game->endGameEffect;
 }
 
-// Two celebrations overlapping by half their life, renewed as they age.
-class Celebrations {
- public:
-  explicit Celebrations(Engine::TemplateRef effect) : effect_(std::move(effect)) {}
-  void Step(long frame) {
-    if (frame % 36 != 0) return;
-    if (live_.size() == 2) {
-      if (SceneObject* old = live_.front().Get()) Engine::Destroy(old);
-      live_.erase(live_.begin());
-    }
-    live_.emplace_back(Engine::Spawn(*effect_, Engine::Vec3{}));
-  }
-
- private:
-  Engine::TemplateRef effect_;
-  std::vector<Engine::Handle<SceneObject>> live_;
-};
-
-struct Game {
-  bool ok = false;
-  double startMegabytes = 0;
-  double loadedMegabytes = 0;
-  No_Pagadi* game = nullptr;
-  std::unique_ptr<Celebrations> celebrations;
-  long frame = 0;
-  std::vector<KivBench::ScreenQuad> quads;
-
-  void step() {
-    celebrations->Step(frame++);
-    Engine::Loop::RunFrame(kStep);
-  }
-
-  Game() {
-    headless();
-    Engine::Loop::ResetState();
-    Engine::Clock::SetFixedStep(kStep);
-    Engine::Random::Seed(7);
-    startMegabytes = KivBench::ResidentMegabytes();
-    if (!Engine::Scenes::LoadNow("cap1game10")) return;
-    Engine::Loop::RunFrame(kStep);
-    game = Engine::World::FindComponent<No_Pagadi>();
-    if (!game) return;
-    game->eggsToAsk = 1 << 30;  // the game never ends under the benchmark
-    // Until the first egg is in the air (the hens laying, the first eggs breaking).
-    for (int f = 0; f < 600 && !game->FallingEgg(); ++f) Engine::Loop::RunFrame(kStep);
-    celebrations = std::make_unique<Celebrations>(game->endGameEffect);
-    for (int f = 0; f < 90; ++f) step();
-    loadedMegabytes = KivBench::ResidentMegabytes();
-    ok = game->FallingEgg() != nullptr || game->EggsBroken() + game->AskedEggs() > 0;
-    KivBench::ClearSceneAtExit();
-  }
-
-  void openWindow() {
-    if (Engine::Window::IsOpen() && !quads.empty()) return;
-    if (!Engine::Window::IsOpen()) {
-      Engine::Window::Options o;
-      o.hidden = true;
-      Engine::Window::Open(o);
-    }
-    quads = KivBench::SceneQuads();
-  }
-};
-
-Game& game() {
-  static Game* g = new Game;
-  return *g;
-}
-
-// The first load of the scene in a fresh world with no picture or sound held yet, to its first
-// frame (target 50 ms).
-void BM_GameEggs_ColdLoad(benchmark::State& state) {
-  for (auto _ : state) {
-    headless();
-    Engine::Loop::ResetState();
-    Engine::Resources::Clear();
-    Engine::Clock::SetFixedStep(kStep);
-    const auto start = std::chrono::steady_clock::now();
-    const bool loaded = Engine::Scenes::LoadNow("cap1game10");
-    if (loaded) Engine::Loop::RunFrame(kStep);
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    if (!loaded || !Engine::World::FindComponent<No_Pagadi>()) {
-      state.SkipWithError("the game scene did not come up (content built?)");
-      break;
-    }
-    state.SetIterationTime(took.count());
-    Engine::Loop::ResetState();
-  }
-}
-BENCHMARK(BM_GameEggs_ColdLoad)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-KIV_BENCH_TARGET("BM_GameEggs_ColdLoad/iterations:1/manual_time", 50000);
-
-// One headless frame of the game: input, physics, routines, tweens, animations, particles.
-void BM_GameEggs_Frame(benchmark::State& state) {
-  Game& g = game();
-  if (!g.ok) return state.SkipWithError("the game scene did not come up (content built?)");
-  for (auto _ : state) g.step();
-  KivBench::CountFrames(state);
-}
-BENCHMARK(BM_GameEggs_Frame)->Unit(benchmark::kMicrosecond);
-KIV_BENCH_TARGET("BM_GameEggs_Frame", 4000);
-
-// The drawing alone, of the frame the bare loop copies.
-void BM_GameEggs_Draw(benchmark::State& state) {
-  Game& g = game();
-  if (!g.ok) return state.SkipWithError("the game scene did not come up (content built?)");
-  g.openWindow();
-  for (auto _ : state) {
-    Engine::FrameRenderer::DrawFrame();
-    SDL_RenderFlush(Engine::Window::Renderer());
-  }
-  KivBench::CountFrames(state);
-  state.counters["draw_calls"] = static_cast<double>(Engine::FrameRenderer::LastFrame().drawCalls);
-  state.counters["quads"] = static_cast<double>(Engine::FrameRenderer::LastFrame().quads);
-}
-BENCHMARK(BM_GameEggs_Draw)->Unit(benchmark::kMicrosecond);
-
-// Reference: the same quads, one SDL_RenderGeometry call per run of one texture, after a clear.
-void BM_GameEggs_BareSdl(benchmark::State& state) {
-  Game& g = game();
-  if (!g.ok) return state.SkipWithError("the game scene did not come up (content built?)");
-  g.openWindow();
-  KivBench::BareQuadDrawer drawer;
-  long calls = 0;
-  for (auto _ : state) calls += drawer.Draw(Engine::Window::Renderer(), g.quads, {124, 204, 247, 255});
-  KivBench::CountFrames(state);
-  state.counters["quads"] = static_cast<double>(g.quads.size());
-  state.counters["draw_calls"] = static_cast<double>(calls) / static_cast<double>(state.iterations());
-}
-BENCHMARK(BM_GameEggs_BareSdl)->Unit(benchmark::kMicrosecond);
-KIV_BENCH_COMPARE("BM_GameEggs_Draw", "BM_GameEggs_BareSdl", 1.2);
-
-// Resident memory with the game scene loaded, celebrating and drawn, in megabytes (target: 150).
-void BM_GameEggs_ResidentMemory(benchmark::State& state) {
-  Game& g = game();
-  if (!g.ok) return state.SkipWithError("the game scene did not come up (content built?)");
-  g.openWindow();
-  Engine::FrameRenderer::DrawFrame();
-  double drawn = 0;
-  for (auto _ : state) drawn = KivBench::ResidentMegabytes();
-  state.counters["resident_MB"] = drawn;
-  state.counters["headless_MB"] = g.loadedMegabytes;
-  state.counters["before_scene_MB"] = g.startMegabytes;
-  state.counters["within_150_MB"] = drawn <= 150 ? 1 : 0;
-}
-BENCHMARK(BM_GameEggs_ResidentMemory)->Iterations(1);
+const bool registered = KivBench::RegisterSceneBenchmarks("Eggs", "cap1game10", eggInTheAir);
 
 }  // namespace
+
+KIV_BENCH_TARGET("BM_GameEggs_ColdLoad/iterations:1/manual_time", 50000);
+KIV_BENCH_TARGET("BM_GameEggs_Frame", 4000);
+KIV_BENCH_COMPARE("BM_GameEggs_Draw", "BM_GameEggs_BareSdl", 1.2);

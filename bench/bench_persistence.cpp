@@ -6,13 +6,11 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "Compare.h"
-#include "data/Crypto.h"
 #include "data/SaveDataManager.h"
 #include "data/SaveFile.h"
 #include "engine/io/BackgroundWriter.h"
@@ -66,29 +64,22 @@ void BM_Persist_Flush50MemberSettings(benchmark::State& state) {
 }
 BENCHMARK(BM_Persist_Flush50MemberSettings)->Unit(benchmark::kMicrosecond);
 
-// The same two writes (serialise, encrypt, write beside, rename) without flushing to the disk:
-// what a flush costs apart from its fsync calls.
+// The same flush (serialise, encrypt, both copies written beside and renamed) with the atomic
+// writes' fsync calls left out: what a flush costs apart from waiting for the disk.
 void BM_Persist_Flush50MemberSettings_WithoutFsync(benchmark::State& state) {
   Scratch scratch;
   KivUtils::Data::SaveFile file("KIV", "settings");
   fillSettings(file);
-  KivUtils::Data::Crypto crypto;
+  Engine::Files::SetDiskFlushes(false);
   int n = 0;
-  auto write = [](const fs::path& p, const std::string& text) {
-    fs::path tmp = p;
-    tmp += ".tmp";
-    std::ofstream(tmp, std::ios::binary) << text;
-    fs::rename(tmp, p);
-  };
   auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     file["SETTING_0"] = ++n;
-    std::string stored = crypto.Encrypt(file.CurSaveFile->ToString());
-    write(scratch.root / "settings.sav", stored);
-    write(scratch.root / "preferences.json", "{\n  \"settings\": \"" + stored + "\"\n}");
+    file.Flush();
   }
   double own = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() /
                static_cast<double>(state.iterations());
+  Engine::Files::SetDiskFlushes(true);
   // Share of a full flush spent flushing to the disk (fsync of files and folder).
   if (flushMicros > 0) state.counters["fsync_share_of_flush"] = 1.0 - own / flushMicros;
 }

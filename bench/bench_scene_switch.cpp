@@ -11,23 +11,21 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
-#include <thread>
-#include <time.h>
 
 #include "Compare.h"
+#include "SceneBench.h"
 #include "engine/log/Log.h"
 #include "engine/render/Window.h"
 #include "engine/scene/Loop.h"
 #include "engine/scene/ObjectTemplate.h"
 #include "engine/scene/Resources.h"
-#include "engine/scene/ScenePreparation.h"
 #include "engine/scene/Scenes.h"
 #include "engine/time/Clock.h"
 
 namespace {
 
 using clock_type = std::chrono::steady_clock;
-constexpr double kStep = 1.0 / 60.0;
+constexpr double kStep = KivBench::kSceneStep;
 
 const char* kSmallScene = R"({"objects": [
   {"name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -10],
@@ -36,12 +34,6 @@ const char* kSmallScene = R"({"objects": [
 
 double msSince(clock_type::time_point t) {
   return std::chrono::duration<double, std::milli>(clock_type::now() - t).count();
-}
-
-double threadMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
 // A fresh engine with nothing held, in a hidden window of the app's size, standing on an empty scene.
@@ -63,37 +55,23 @@ bool freshStart() {
   return Engine::Scenes::LoadNow("SwitchBenchEmpty");
 }
 
-// Frames as the loading screen shows them while the scene is prepared; the longest one's work.
-bool prepare(const std::string& scene, double& longestMs) {
-  longestMs = 0;
-  if (!Engine::ScenePreparation::Start(scene)) return false;
-  const auto deadline = clock_type::now() + std::chrono::seconds(20);
-  while (!Engine::ScenePreparation::IsReady(scene)) {
-    if (clock_type::now() > deadline) return false;
-    const double t = threadMs();
-    Engine::Loop::RunFrame(kStep);
-    const double took = threadMs() - t;
-    longestMs = std::max(longestMs, took);
-    std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long>(std::max(0.0, 16.7 - took) * 1000)));
-  }
-  return true;
-}
-
 void switchTo(benchmark::State& state, const std::string& scene, bool prepared) {
-  double longest = 0;
+  double longest = 0, ownMs = 0;
   for (auto _ : state) {
     if (!freshStart()) {
       state.SkipWithError("no hidden window");
       break;
     }
-    if (prepared && !prepare(scene, longest)) {
+    if (prepared && !KivBench::PrepareScene(scene, longest)) {
       state.SkipWithError("the preparation did not end (content built?)");
       break;
     }
     const auto t = clock_type::now();
+    const double own = KivBench::ThreadMs();
     const bool loaded = Engine::Scenes::LoadNow(scene);
     if (loaded) Engine::Loop::RunFrame(kStep);
     const double took = msSince(t);
+    ownMs += KivBench::ThreadMs() - own;
     if (!loaded) {
       state.SkipWithError("the scene did not load (content built?)");
       break;
@@ -101,6 +79,9 @@ void switchTo(benchmark::State& state, const std::string& scene, bool prepared) 
     state.SetIterationTime(took / 1000);
   }
   if (prepared) state.counters["longest_prep_frame_ms"] = longest;
+  // The main thread's own processor time in the switch: the wall time less what other programs
+  // on the machine and waits for the disk took from it.
+  state.counters["main_thread_cpu_ms"] = ownMs / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
   Engine::Loop::ResetState();
   Engine::Resources::Clear();
   Engine::Window::Close();
@@ -116,7 +97,7 @@ void BM_SceneSwitch_GamePrepared(benchmark::State& state) { switchTo(state, "cap
 void BM_SceneSwitch_LongestFrameWhilePreparing(benchmark::State& state) {
   for (auto _ : state) {
     double longest = 0;
-    if (!freshStart() || !prepare("cap1game1", longest)) {
+    if (!freshStart() || !KivBench::PrepareScene("cap1game1", longest)) {
       state.SkipWithError("the preparation did not end (content built?)");
       break;
     }

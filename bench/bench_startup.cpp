@@ -36,10 +36,6 @@ bool runOnce(const fs::path& program, std::vector<std::string> args) {
 void prepareEnvironment() {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
-  // The app's log and save files go to a scratch folder, not the user's.
-  static const fs::path data = fs::temp_directory_path() / ("kiv-bench-data-" + std::to_string(::getpid()));
-  fs::create_directories(data);
-  setenv("XDG_DATA_HOME", data.c_str(), 1);
 }
 
 void BM_Startup_AppToFirstFrame(benchmark::State& state) {

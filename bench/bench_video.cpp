@@ -92,21 +92,35 @@ void BM_Video_Decode720pToRgba_1Thread(benchmark::State& state) {
 BENCHMARK(BM_Video_Decode720pToRgba_1Thread)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // References: `ffmpeg -threads 1 -i clip -an -f null -`, the library's own decoder on one thread
-// (pictures stay YUV), and the same with `-pix_fmt rgba`, which converts like we do.
+// (pictures stay YUV), and the same with `-pix_fmt rgba`, which converts like we do. The CLI's own
+// start-up (the same command for one frame, run beside it) is taken off each run.
 void ffmpegCli(benchmark::State& state, bool rgba) {
   if (!fs::exists(clip())) return state.SkipWithError("the ffmpeg CLI could not make the clip");
   std::vector<std::string> args{"ffmpeg", "-v", "error", "-threads", "1", "-i", clip().string(), "-an"};
   if (rgba) args.insert(args.end(), {"-pix_fmt", "rgba"});
+  std::vector<std::string> oneFrame = args;
+  oneFrame.insert(oneFrame.end(), {"-frames:v", "1", "-f", "null", "-"});
   args.insert(args.end(), {"-f", "null", "-"});
-  for (auto _ : state)
+  using Clock = std::chrono::steady_clock;
+  double startup = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    if (run(oneFrame) != 0) return state.SkipWithError("ffmpeg failed");
+    const auto t1 = Clock::now();
     if (run(args) != 0) return state.SkipWithError("ffmpeg failed");
+    const auto t2 = Clock::now();
+    const double first = std::chrono::duration<double>(t1 - t0).count(), whole = std::chrono::duration<double>(t2 - t1).count();
+    startup += first;
+    state.SetIterationTime(std::max(whole - first, 1e-6));
+  }
+  state.counters["startup_ms"] = 1000 * startup / static_cast<double>(state.iterations());
   state.counters["x_realtime"] = benchmark::Counter(kClipSeconds * static_cast<double>(state.iterations()),
                                                     benchmark::Counter::kIsRate);
 }
 void BM_Video_FfmpegCli_Decode720p_1Thread(benchmark::State& state) { ffmpegCli(state, false); }
 void BM_Video_FfmpegCli_Decode720pToRgba_1Thread(benchmark::State& state) { ffmpegCli(state, true); }
-BENCHMARK(BM_Video_FfmpegCli_Decode720p_1Thread)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_Video_FfmpegCli_Decode720pToRgba_1Thread)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Video_FfmpegCli_Decode720p_1Thread)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_Video_FfmpegCli_Decode720pToRgba_1Thread)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 // The clip through the player on a fixed-step clock (as fast as it decodes), with its sound in the
 // mixer, and with range(0) its display drawn by the software renderer into a hidden 1280 × 720
@@ -152,7 +166,8 @@ BENCHMARK(BM_Video_PlayerHeadless_720p)->ArgName("display")->Arg(0)->Arg(1)->Uni
 }  // namespace
 
 #define KIV_VIDEO_RUN(name) name "/iterations:3/real_time"
-KIV_BENCH_COMPARE(KIV_VIDEO_RUN("BM_Video_Decode720pToRgba_1Thread"), KIV_VIDEO_RUN("BM_Video_FfmpegCli_Decode720p_1Thread"), 1.1);
-KIV_BENCH_COMPARE(KIV_VIDEO_RUN("BM_Video_Decode720pToRgba_1Thread"), KIV_VIDEO_RUN("BM_Video_FfmpegCli_Decode720pToRgba_1Thread"), 1.0);
+#define KIV_VIDEO_CLI(name) name "/iterations:3/manual_time"
+KIV_BENCH_COMPARE(KIV_VIDEO_RUN("BM_Video_Decode720pToRgba_1Thread"), KIV_VIDEO_CLI("BM_Video_FfmpegCli_Decode720p_1Thread"), 1.1);
+KIV_BENCH_COMPARE(KIV_VIDEO_RUN("BM_Video_Decode720pToRgba_1Thread"), KIV_VIDEO_CLI("BM_Video_FfmpegCli_Decode720pToRgba_1Thread"), 1.0);
 // Five times real time: the 10 s clip in 2 s.
 KIV_BENCH_TARGET(KIV_VIDEO_RUN("BM_Video_Decode720pToRgba_1Thread"), 2e6);

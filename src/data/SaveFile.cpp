@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <system_error>
 
@@ -33,6 +34,21 @@ void keepRotated(const fs::path& path, const std::string& bytes, int keep) {
   fs::remove(nth(keep - 1), ec);
   for (int i = keep - 2; i >= 0; --i) fs::rename(nth(i), nth(i + 1), ec);
   if (!Engine::Files::WriteAtomic(nth(0), bytes)) Engine::Log::Warning("Could not keep a copy of " + path.string());
+}
+
+// Flushes handed to the background writer and not yet written, by file name: a file opened
+// again reads what they leave, and waits for nothing else.
+std::mutex inFlightMutex;
+std::map<std::string, int> inFlight;
+
+void noteInFlight(const std::string& name, int change) {
+  std::lock_guard lock(inFlightMutex);
+  if ((inFlight[name] += change) <= 0) inFlight.erase(name);
+}
+
+bool isInFlight(const std::string& name) {
+  std::lock_guard lock(inFlightMutex);
+  return inFlight.count(name) > 0;
 }
 
 }  // namespace
@@ -81,7 +97,7 @@ void SaveFile::Warning(const std::string& text) const {
 
 void SaveFile::ReadOrCreateFile(bool forceNew) {
   // Another SaveFile of the same name may have handed over writes: read what they leave.
-  Engine::BackgroundWriter::Wait();
+  if (isInFlight(name_)) Engine::BackgroundWriter::Wait();
   if (!forceNew) {
     std::vector<const IO::Common::ISaveFileIO*> failed;
     for (auto& layer : IOLayers) {
@@ -143,10 +159,12 @@ void SaveFile::Flush() {
   }
   const std::uint64_t flush = ++writes_->latest;
   ++writes_->pending;
+  noteInFlight(name_, 1);
   // The layers outlive the write: the destructor waits for it.
-  Engine::BackgroundWriter::Post([this, w = writes_, flush, text = std::move(text)] {
+  Engine::BackgroundWriter::Post([this, w = writes_, flush, name = name_, text = std::move(text)] {
     // A newer flush is queued behind this one and will write the newer document.
     if (flush == w->latest.load()) writeNow(text);
+    noteInFlight(name, -1);
     --w->pending;
   });
 }

@@ -147,6 +147,29 @@ TEST_F(SettingsWriter, ASaveEqualToTheLastWrittenIsSkipped) {
   EXPECT_NE(inode(), file);
 }
 
+// A save file opened while the writer holds another file's flush reads at once; one of the same
+// name waits for that flush and reads what it leaves.
+TEST_F(SettingsWriter, OpeningASaveFileWaitsOnlyForWritesOfItsOwnName) {
+  auto scores = std::make_unique<SaveFile>("KIV", "scores", true);
+  scores->BackgroundWrites = true;
+  Engine::BackgroundWriter::Wait();
+  gate.Close();
+  (*scores)["cap1game1"] = 3;
+  scores->Flush();
+  const auto start = std::chrono::steady_clock::now();
+  SaveFile other("KIV", "profiles", true);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "waited for another file's write";
+  EXPECT_FALSE(scores->FileWriteDone());
+  std::thread opener([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    gate.Open();
+  });
+  SaveFile again("KIV", "scores", true);
+  opener.join();
+  EXPECT_FALSE(again.IsNewSaveFile());
+  EXPECT_EQ(again["cap1game1"].ToInt(), 3);
+}
+
 // The app's exit: the loop's reset drops the store, then the job pool is joined. A document handed
 // over just before must be on disk afterwards, in both copies.
 TEST_F(SettingsWriter, ADocumentHandedOverJustBeforeExitIsOnDisk) {

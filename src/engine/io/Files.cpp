@@ -71,6 +71,12 @@ std::optional<std::string> Files::Read(const fs::path& path) {
   return ss.str();
 }
 
+namespace {
+std::atomic<bool> diskFlushes{true};
+}  // namespace
+
+void Files::SetDiskFlushes(bool on) { diskFlushes = on; }
+
 bool Files::WriteAtomic(const fs::path& path, std::string_view bytes, std::string* errorText) {
   auto fail = [&](const std::string& what) {
     if (errorText) *errorText = what + ": " + std::strerror(errno);
@@ -95,7 +101,8 @@ bool Files::WriteAtomic(const fs::path& path, std::string_view bytes, std::strin
     p += n;
     left -= static_cast<std::size_t>(n);
   }
-  if (::fsync(fd) != 0) {
+  const bool flush = diskFlushes;
+  if (flush && ::fsync(fd) != 0) {
     ::close(fd);
     ::unlink(tmpl.c_str());
     return fail("cannot flush " + path.string());
@@ -107,7 +114,7 @@ bool Files::WriteAtomic(const fs::path& path, std::string_view bytes, std::strin
     return fail("cannot replace " + path.string());
   }
   // The rename itself must reach the disk too.
-  int dfd = ::open(path.has_parent_path() ? path.parent_path().c_str() : ".", O_RDONLY | O_DIRECTORY);
+  int dfd = flush ? ::open(path.has_parent_path() ? path.parent_path().c_str() : ".", O_RDONLY | O_DIRECTORY) : -1;
   if (dfd >= 0) {
     ::fsync(dfd);
     ::close(dfd);

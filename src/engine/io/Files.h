@@ -19,6 +19,9 @@ class Files {
   // Writes beside the target in ".<name>.kivtmp.XXXXXX" and renames; the first write into a folder
   // in a run sweeps that folder's stale temporaries of this naming (left by a killed write).
   static bool WriteAtomic(const std::filesystem::path& path, std::string_view bytes, std::string* errorText = nullptr);
+  // Benchmarks only: atomic writes skip their two fsync calls while off, so the same write can be
+  // measured apart from waiting for the disk. Never switched off by the app.
+  static void SetDiskFlushes(bool on);
   // Removes our temporaries in the folder last written more than olderThan ago; the number removed.
   static std::size_t SweepStaleTemporaries(const std::filesystem::path& folder,
                                            std::chrono::seconds olderThan = std::chrono::seconds(60));

@@ -83,6 +83,8 @@ void ChildProfiles::load() {
   const bool stored = storedCopy(FILE_NAME);
   file_ = std::make_unique<Data::SaveFile>(folder(), FILE_NAME, true);
   Data::SaveFile& f = *file_;
+  // Saved while the menu comes up or a child is picked: the disk is the writer's to wait for.
+  f.BackgroundWrites = true;
   if (f.IsNewSaveFile() && stored) {
     // Names are never written to the log: they stay on the device.
     Engine::Log::Error("The list of children could not be read; the children's stars are kept and their names must be given again.");

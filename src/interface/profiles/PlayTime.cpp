@@ -67,6 +67,7 @@ PlayTime::Record& PlayTime::open(const std::string& child) {
   std::string folder = "KIV";
   if (auto* config = ProductConfig::getInstance()) folder = config->SAVEFILE_FOLDER_NAME;
   r.file = std::make_unique<Data::SaveFile>(folder, name, true);
+  r.file->BackgroundWrites = true;  // written every half minute of play, in the middle of a game
   if (stored && r.file->IsNewSaveFile())
     Engine::Log::Error("The playing times of one child could not be read; they start again from nothing.");
   // Only the days the parent view shows are kept.

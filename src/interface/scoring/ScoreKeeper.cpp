@@ -63,6 +63,8 @@ void ScoreKeeper::open(bool forceNew) {
                       Engine::Preferences::HasKey(name);
   saveFile.reset();  // one open copy of the file at a time
   saveFile = std::make_unique<Data::SaveFile>(folder, name, true, forceNew);
+  // Scores are kept as a game ends, during its celebration: the disk is the writer's to wait for.
+  saveFile->BackgroundWrites = true;
   // A stored copy that could not be read leaves an empty score file (the unreadable copies are
   // kept beside it); the player's other files are not touched.
   if (!forceNew && saveFile->IsNewSaveFile() && stored)

@@ -123,6 +123,7 @@ TEST_F(ScoreKeeperTest, AKeyOfAnotherFormUnderThePrefixIsAnError) {
 TEST_F(ScoreKeeperTest, DamagedScoreFileIsLoggedAndStartsEmptyLeavingTheOtherFilesAlone) {
   ScoreKeeper::createInstance("anna", false).setScore("cap1game1", 80);
   ScoreKeeper::createInstance("ben", false).setScore("cap1game2", 60);
+  Engine::BackgroundWriter::Wait();  // Ben's file as his score left it
   const std::string bensFile = *Engine::Files::Read(FileCopy("ben_points.sav"));
   // Both of Anna's copies are damaged.
   PutFile("anna_points.sav", "not a score file");
