@@ -61,6 +61,7 @@ float Canvas::ScaleFactor() const {
   if (renderMode == CanvasMode::CameraSpace)
     if (Camera* c = TargetCamera()) r = c->PixelRect();
   if (r.width <= 0 || r.height <= 0 || referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1;
+  if (fitInside) return std::min(r.width / referenceResolution.x, r.height / referenceResolution.y);
   float lw = std::log2(r.width / referenceResolution.x), lh = std::log2(r.height / referenceResolution.y);
   return std::exp2(Lerp(lw, lh, Clamp01(matchWidthOrHeight)));
 }

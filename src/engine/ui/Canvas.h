@@ -44,20 +44,22 @@ class UiRect : public Component {
 
 // The root of a piece of UI. Canvas units follow referenceResolution: the canvas is scaled so
 // that its reference width (matchWidthOrHeight 0) or height (1), or a blend, fills the screen or
-// the camera's viewport. Children with UiRect lay out inside it; UiImage, TextLabel and the
+// the camera's viewport; with fitInside the whole reference rectangle shows on any screen shape
+// (a panel as big as the reference then never leaves a narrow or a wide screen). Children with UiRect lay out inside it; UiImage, TextLabel and the
 // controls on them draw in hierarchy order, later siblings on top.
 class Canvas : public Component, public DrawSource {
  public:
   CanvasMode renderMode = CanvasMode::ScreenOverlay;
   Vec2 referenceResolution{1920, 1080};
   float matchWidthOrHeight = 0.5f;
+  bool fitInside = false;
   Handle<Camera> camera;  // CameraSpace: the camera (main camera when empty)
   std::string sortingLayerName = "Default";
   int sortingOrder = 0;
 
   static void Describe(Fields<Canvas>& f) {
     f("renderMode", &Canvas::renderMode)("referenceResolution", &Canvas::referenceResolution)(
-        "matchWidthOrHeight", &Canvas::matchWidthOrHeight)("camera", &Canvas::camera)(
+        "matchWidthOrHeight", &Canvas::matchWidthOrHeight)("fitInside", &Canvas::fitInside)("camera", &Canvas::camera)(
         "sortingLayerName", &Canvas::sortingLayerName)("sortingOrder", &Canvas::sortingOrder);
   }
 

@@ -77,7 +77,7 @@ void ParentView::build() {
   onClick(UiKit::PictureButton(panel, "Close", {800, 410}, 130, "Pictures/Interface/RoundRed", "Pictures/Icons/Close"),
           self, [](ParentView* v) { v->closeMe(); });
   for (int i = 0; i < ChildProfiles::MAX_CHILDREN; ++i) {
-    onClick(UiKit::PictureButton(panel, "Child" + std::to_string(i + 1), {-770, 260.0f - 175.0f * static_cast<float>(i)},
+    onClick(UiKit::PictureButton(panel, "Child" + std::to_string(i + 1), {-770, 295.0f - 185.0f * static_cast<float>(i)},
                                  150, "Pictures/Interface/RoundYellow", ""),
             self, [i](ParentView* v) { v->ShowChild(i); });
   }
@@ -158,7 +158,7 @@ void ParentView::refresh() {
     if (!has) continue;
     tab->Get<Engine::UiImage>()->sprite = Engine::Resources::Load<Engine::Sprite>(
         i == shown_ ? "Pictures/Interface/RoundPurple" : "Pictures/Interface/RoundYellow");
-    tab->transform.SetLocalScale(i == shown_ ? Engine::Vec3{1.12f, 1.12f, 1} : Engine::Vec3{1, 1, 1});
+    tab->transform.SetLocalScale(i == shown_ ? Engine::Vec3{1.08f, 1.08f, 1} : Engine::Vec3{1, 1, 1});
     tab->Find("Picture")->Get<Engine::UiImage>()->sprite =
         Engine::Resources::Load<Engine::Sprite>(ChildProfiles::Picture(children[static_cast<std::size_t>(i)].animal));
   }

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/VoiceGuide.h"
 #include "engine/core/World.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Resources.h"
@@ -54,9 +55,9 @@ void ProfileScreen::build() {
     SceneObject* card = &UiKit::Image(panel, "Card" + std::to_string(i + 1), at, {380, 420}, "Pictures/Interface/Panel",
                                       Color::White(), true)->Object();
     cards_.emplace_back(card);
-    onClick(UiKit::PictureButton(card, "Picture", {0, 55}, 240, "Pictures/Interface/RoundYellow", ""), self,
+    onClick(UiKit::PictureButton(card, "Picture", {0, 65}, 240, "Pictures/Interface/RoundYellow", ""), self,
             [i](ProfileScreen* s) { s->Select(i); });
-    onClick(UiKit::Button(card, "Name", {0, -135}, {330, 110}, "Pictures/Interface/ButtonBlue", kNoName, 40), self,
+    onClick(UiKit::Button(card, "Name", {0, -140}, {330, 120}, "Pictures/Interface/ButtonBlue", kNoName, 40), self,
             [i](ProfileScreen* s) {
               s->Select(i);
               s->EditName();
@@ -66,7 +67,7 @@ void ProfileScreen::build() {
     onClick(add, self, [](ProfileScreen* s) { s->AddChild(); });
     UiKit::Image(card, "Chosen", {150, 175}, {90, 90}, "Pictures/Icons/Check")->raycastTarget = false;
   }
-  SceneObject* animals = UiKit::Box(panel, "Animals", {0, -215}, {1600, 170});
+  SceneObject* animals = UiKit::Box(panel, "Animals", {0, -205}, {1600, 170});
   for (std::size_t a = 0; a < ChildProfiles::Animals().size(); ++a) {
     const std::string& animal = ChildProfiles::Animals()[a];
     onClick(UiKit::PictureButton(animals, animal, {-665.0f + 190.0f * static_cast<float>(a), 0}, 150,
@@ -121,6 +122,7 @@ void ProfileScreen::Open(bool parentPresent, InterfaceCanvasElement* back) {
   // Skipping belongs to the first run; later the screen is left with "Gata".
   if (Engine::UiButton* s = skip_.Get()) s->Object().SetActive(!profiles.FirstRunDone());
   refresh();
+  if (!parentPresent) VoiceGuide::SayIfQuiet(askClip);
 }
 
 void ProfileScreen::closeMe() {

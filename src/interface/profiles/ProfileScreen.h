@@ -1,7 +1,9 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Handle.h"
 #include "engine/scene/Fields.h"
 #include "engine/text/TextLabel.h"
@@ -18,7 +20,9 @@ class ProfileScreen : public InterfaceCanvasElement {
  public:
   static constexpr int NAME_LIMIT = 14;
 
-  static void Describe(Engine::Fields<ProfileScreen>&) {}
+  std::shared_ptr<Engine::AudioClip> askClip;  // "who plays?", said to a child who cannot read the title
+
+  static void Describe(Engine::Fields<ProfileScreen>& f) { f("askClip", &ProfileScreen::askClip); }
 
   void Activate() override { Open(false); }
   // parentPresent: opened by a parent who has passed the gate already; back: the panel it was

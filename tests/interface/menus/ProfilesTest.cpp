@@ -133,6 +133,13 @@ class Profiles : public MenuTest {
     h.RunFrames(2);
     return tapped;
   }
+  // A line of the voice layer plays now.
+  static bool speaking(const std::string& clip) {
+    auto sm = Sound::SoundManager::getInstance();
+    for (const auto& c : sm->getLayerByName(Sound::SoundManager::VOICE)->getSoundList())
+      if (c->Name() == clip && sm->IsPlaying(c)) return true;
+    return false;
+  }
   std::unique_ptr<Testing::HiddenWindow> window;
   std::time_t now = 0;
   std::function<std::time_t()> realClock = PlayTime::Clock();
@@ -146,6 +153,8 @@ TEST_F(Profiles, TheFirstRunAsksWhoPlaysAndAParentTypesTheNames) {
   h.RunFrames(2);
   ASSERT_TRUE(screen()->IsShown()) << "the first run shows the children's screen";
   EXPECT_FALSE(WorldCapture()) << "the menu behind it takes no taps";
+  EXPECT_TRUE(speaking("whoplays")) << "a child who cannot read the title hears it";
+  EXPECT_EQ(VoiceCaptions::Read()["whoplays"], "Cine se joacă? Alege-ți un animal!");
   ASSERT_EQ(ChildProfiles::Instance().Children().size(), 1u) << "one unnamed child by default";
   EXPECT_FALSE(World::FindPath("ProfileScreen/Panel/Card2/Picture")->ActiveSelf());
 
@@ -348,6 +357,53 @@ TEST_F(Profiles, TheParentViewShowsEachChildsGamesStarsAndMinutesOfTwoWeeks) {
   EXPECT_TRUE(World::FindPath("Children/Child4")) << "the menu shows the new child";
 }
 
+// The buttons of the parent view, the children's screen and its keyboard on a 16:9, a 4:3 and a
+// 19.5:9 screen: inside the screen with 4 % of each edge free; at 1920 × 1080 at least 120 px and
+// 24 px apart.
+TEST_F(Profiles, TheParentViewAndTheChildrensScreenFitEveryScreenShape) {
+  threeChildren();
+  menu();
+  openParentView();
+  ASSERT_TRUE(h.TapObject("ParentView/Panel/Child2"));  // a chosen tab is drawn bigger
+  struct Shape {
+    int width, height;
+  };
+  auto check = [&](const char* root) {
+    SCOPED_TRACE(root);
+    h.RunSeconds(1);  // taps' scale punches over
+    const auto buttons = World::FindPath(root)->GetAllInChildren<UiButton>();
+    ASSERT_GE(buttons.size(), 5u);
+    for (Shape shape : {Shape{1920, 1080}, Shape{1440, 1080}, Shape{2340, 1080}}) {
+      Screen::SetSizeWithoutWindow(shape.width, shape.height);
+      std::vector<std::pair<std::string, Rect>> rects;
+      for (UiButton* b : buttons) rects.emplace_back(b->Object().Name(), Canvas::Of(b->Object())->ElementScreenRect(b->Object()));
+      const float w = static_cast<float>(shape.width), ht = static_cast<float>(shape.height);
+      for (const auto& [name, r] : rects) {
+        SCOPED_TRACE(name + " on " + std::to_string(shape.width) + "x" + std::to_string(shape.height));
+        EXPECT_GE(r.x, 0.04f * w);
+        EXPECT_LE(r.x + r.width, 0.96f * w);
+        EXPECT_GE(r.y, 0.04f * ht);
+        EXPECT_LE(r.y + r.height, 0.96f * ht);
+        if (shape.width != 1920) continue;
+        EXPECT_GE(std::min(r.width, r.height), 119.5f);
+        for (const auto& [other, o] : rects) {
+          if (&o == &r) continue;
+          const float apart = std::max({o.x - (r.x + r.width), r.x - (o.x + o.width), o.y - (r.y + r.height), r.y - (o.y + o.height)});
+          EXPECT_GE(apart, 23.5f) << "from " << other;
+        }
+      }
+    }
+    Screen::SetSizeWithoutWindow(1280, 720);
+  };
+  window.reset();  // the screen's shape is set by hand from here
+  check("ParentView/Panel");
+  ASSERT_TRUE(h.TapObject("ParentView/Panel/Children"));
+  check("ProfileScreen/Panel");
+  ASSERT_TRUE(h.TapObject("ProfileScreen/Panel/Card2/Name"));
+  ASSERT_TRUE(screen()->KeyboardShown());
+  check("ProfileScreen/Keyboard");
+}
+
 TEST_F(Profiles, ClearingAChildsProgressIsAskedTwiceAndTouchesNoOtherChild) {
   setClock(at(15));
   threeChildren();
@@ -395,12 +451,6 @@ class ScreenTime : public Profiles {
     Scenes::RegisterText("cap1game2", R"({"objects": [{"name": "Game", "components": [{"type": "MinuteGame"}]}]})");
     GameSettings::Game = "cap1game2";
   }
-  bool goodbyeSpoken() {
-    auto sm = Sound::SoundManager::getInstance();
-    for (const auto& clip : sm->getLayerByName(Sound::SoundManager::VOICE)->getSoundList())
-      if (clip->Name() == "timeup" && sm->IsPlaying(clip)) return true;
-    return false;
-  }
 };
 
 TEST_F(ScreenTime, IsOffByDefault) {
@@ -429,7 +479,7 @@ TEST_F(ScreenTime, NeverCutsAGameShortAndKeepsTheMenuClosedUntilTheNextDay) {
   ASSERT_TRUE(Reach(PlayTimeTracker::GOODBYE));
   EXPECT_EQ(Loads("Interface"), 1u) << "the menu never opened again";
   h.RunFrames(3);
-  EXPECT_TRUE(goodbyeSpoken());
+  EXPECT_TRUE(speaking("timeup"));
   EXPECT_EQ(VoiceCaptions::Read()["timeup"], "Gata joaca pe ziua de azi! Animalele merg la culcare. Ne vedem mâine!");
   EXPECT_TRUE(WorldCapture());
 
