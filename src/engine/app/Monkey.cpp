@@ -273,16 +273,19 @@ void enterScene(const std::string& name) {
   const double now = Clock::Time();
   if (!s.scene.empty()) s.scenes[s.scene].timeIn += now - s.sceneSince;
   if (s.finishScene == name && std::find(s.games.begin(), s.games.end(), s.scene) != s.games.end()) ++s.gamesFinished;
+  // A half-done gesture does not carry into the next scene, nor do its panels; but what it holds
+  // is let go, counted where it began (a finger or key left down would stay down for the rest of
+  // the run).
+  s.steps.clear();
+  const std::vector<Step> holding = std::move(s.held);
+  s.held.clear();
+  for (const Step& h : holding)
+    run({h.kind == Step::Down ? Step::Up : h.kind == Step::FingerDown ? Step::FingerUp : Step::KeyUp, now, h.pos, h.finger, h.key});
+  s.openPanels.clear();
   s.scene = name;
   s.sceneSince = now;
   s.lastAnswer = now;
   s.scenes[name].visits++;
-  // A half-done gesture does not carry into the next scene, nor do its panels; but what is held
-  // is let go (a finger or key left down would stay down for the rest of the run).
-  s.steps.clear();
-  for (const Step& held : s.held) run({held.kind == Step::Down ? Step::Up : held.kind == Step::FingerDown ? Step::FingerUp : Step::KeyUp,
-                                      now, held.pos, held.finger, held.key});
-  s.openPanels.clear();
   if (s.firstScene.empty() && name != "Startup" && name != "VideoPlayer") s.firstScene = name;
   if (name == s.firstScene) {
     // Memory at the menu may grow while scenes are seen for the first time (their pictures and
