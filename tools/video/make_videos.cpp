@@ -53,7 +53,7 @@ struct Options {
   fs::path recipes, twemoji, work, out, cache;
   std::vector<fs::path> svgDirs, fontDirs;
   std::string only;
-  int jobs = 0;  // films made at once; 0: one per core this process may use
+  int jobs = 0;  // films made at once; 0: one per core this process may use, as memory allows
 };
 
 // ---- processes --------------------------------------------------------------------------------
@@ -621,10 +621,23 @@ Options parse(int argc, char** argv) {
 
 }  // namespace
 
-int coresToUse() {
+// One film a core, but no more than the free memory holds: a film's drawing and its encoder take
+// about half a gigabyte, and several build trees may be drawing films at once.
+int filmsAtOnce() {
+  int cores = 2;
   cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
-  return 2;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) cores = std::max(1, CPU_COUNT(&set));
+  std::ifstream meminfo("/proc/meminfo");
+  std::string key;
+  long long kib = 0;
+  while (meminfo >> key >> kib) {
+    if (key == "MemAvailable:") {
+      constexpr long long perFilmKiB = 640LL * 1024;
+      return static_cast<int>(std::clamp<long long>(kib / perFilmKiB, 1, cores));
+    }
+    meminfo.ignore(256, '\n');
+  }
+  return cores;
 }
 
 // Each film in a process of its own (this program with --only), so many are drawn at once.
@@ -672,7 +685,7 @@ int main(int argc, char** argv) {
     std::stable_sort(films.begin(), films.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
     std::vector<std::string> files;
     for (const auto& f : films) files.push_back(f.second);
-    const int jobs = o.jobs > 0 ? o.jobs : coresToUse();
+    const int jobs = o.jobs > 0 ? o.jobs : filmsAtOnce();
     if (jobs > 1 && files.size() > 1) {
       fs::create_directories(o.work);
       return makeInParallel(argc, argv, files, jobs);
