@@ -1,10 +1,14 @@
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace Engine {
+
+struct Session;
 
 // Boots the engine, opens the window, loads the first scene and runs frames until quit.
 //   --scene NAME          the first scene
@@ -14,6 +18,8 @@ namespace Engine {
 //   --screenshot DIR      write the last frame to DIR/last.png when stopping, and the input
 //                         script's screenshots into DIR
 //   --script FILE         replay an input script (taps, keys, screenshots; see ScriptedInput)
+//   --record FILE         record the session (inputs by frame, seed, saved state; see SessionFile)
+//   --replay FILE         play a recorded session back headless and report its outcome
 class Application {
  public:
   struct Options {
@@ -33,6 +39,13 @@ class Application {
     double frameLimitMs = 100;
     std::string monkeyReport;
     bool monkeyAnswersGate = false;
+    // The scene given with --scene (a recording keeps it; a replay sets it from the file).
+    std::string requestedScene;
+    std::string recordFile;
+    std::shared_ptr<const Session> replay;  // --replay: the session read and checked
+    std::string replayFile;
+    // Which of the saved files (paths relative to the data folder) a recording keeps; all when unset.
+    std::function<bool(const std::string& path)> keepInState;
     std::vector<std::string> arguments;  // everything given on the command line
   };
 

@@ -18,6 +18,8 @@ namespace {
 struct Output {
   SDL_AudioDeviceID device = 0;
   double lastTime = 0;  // real time the frame-clock output has mixed up to
+  bool followFrameClock = false;
+  bool queued = false;  // the device plays what the frame clock mixed
   std::array<float, 256 * Mixer::kChannels> block{};
 };
 Output& out() {
@@ -54,7 +56,7 @@ bool Audio::OpenDevice() {
   want.format = AUDIO_F32SYS;
   want.channels = Mixer::kChannels;
   want.samples = 512;  // 10.7 ms
-  want.callback = &deviceCallback;
+  want.callback = o.followFrameClock ? nullptr : &deviceCallback;
   // No allowed changes: SDL converts to whatever the hardware wants, the mixer stays at 48 kHz.
   o.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (!o.device) {
@@ -62,7 +64,9 @@ bool Audio::OpenDevice() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
-  Mixer::Main().StartStreamingThread();
+  o.queued = o.followFrameClock;
+  o.lastTime = Clock::RealTime();
+  if (!o.queued) Mixer::Main().StartStreamingThread();
   SDL_PauseAudioDevice(o.device, 0);
   Log::Info(std::string("AUDIO: ") + (driver ? driver : "?") + " device open, " + std::to_string(have.freq) + " Hz, " +
             std::to_string(have.samples) + " frames per block");
@@ -74,12 +78,14 @@ void Audio::CloseDevice() {
   if (!o.device) return;
   SDL_CloseAudioDevice(o.device);
   o.device = 0;
-  Mixer::Main().StopStreamingThread();
+  if (!o.queued) Mixer::Main().StopStreamingThread();
+  o.queued = false;
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   o.lastTime = Clock::RealTime();
 }
 
 bool Audio::HasDevice() { return out().device != 0; }
+void Audio::SetFollowFrameClock(bool on) { out().followFrameClock = on; }
 
 std::vector<PlayRecord> Audio::Trace() { return Mixer::Main().Trace(); }
 void Audio::ClearTrace() { Mixer::Main().ClearTrace(); }
@@ -92,7 +98,7 @@ void Audio::Reset() {
 void Audio::FrameStep() {
   Output& o = out();
   Mixer& m = Mixer::Main();
-  if (!o.device) {
+  if (!o.device || o.queued) {
     const double now = Clock::RealTime();
     if (now < o.lastTime) o.lastTime = now;  // the clock was reset
     auto frames = std::llround(now * Mixer::kRate) - std::llround(o.lastTime * Mixer::kRate);
@@ -103,6 +109,9 @@ void Audio::FrameStep() {
       m.ServiceStreams();
       m.Mix(o.block.data(), n);
       frames -= static_cast<long long>(n);
+      // More than half a second waiting (the frames ran ahead of the device): dropped, not delayed.
+      if (o.queued && SDL_GetQueuedAudioSize(o.device) < Mixer::kRate / 2 * Mixer::kChannels * sizeof(float))
+        SDL_QueueAudio(o.device, o.block.data(), static_cast<Uint32>(n * Mixer::kChannels * sizeof(float)));
     }
   }
   m.DispatchEnds();

@@ -14,6 +14,9 @@ class Audio {
  public:
   // False (and a warning) when no device opens; the app then runs silently.
   static bool OpenDevice();
+  // On (before OpenDevice): the sound is mixed by the frame clock and queued to the device, so
+  // sounds end at the same frame on any machine, with a device or without (recorded sessions).
+  static void SetFollowFrameClock(bool on);
   static void CloseDevice();
   static bool HasDevice();
 

@@ -18,18 +18,7 @@ void ScriptedInputReset();
 
 namespace {
 
-struct Pending {
-  enum Kind { Button, Move, KeyEvent, Text, Scroll, Finger, FocusLost } kind = Move;
-  int button = 0;
-  bool down = false;
-  Vec2 pos;
-  Key key = Key::None;
-  std::string text;
-  float steps = 0;
-  std::int64_t finger = 0;
-  TouchPhase phase = TouchPhase::Began;
-  bool fromTouch = false;  // mouse events SDL made from a finger
-};
+using Pending = InputEvent;
 
 struct State {
   bool held[3] = {false, false, false};
@@ -46,6 +35,7 @@ struct State {
   bool cancelled = false;
   bool mouseAsTouch = true;
   std::vector<Pending> pending;
+  Input::EventTap tap;
   bool installed = false;
   bool cursorCustom = false;
   SDL_Cursor* cursor = nullptr;
@@ -87,43 +77,42 @@ void onSdlEvent(const void* raw) {
     case SDL_MOUSEBUTTONUP: {
       int b = buttonIndex(e.button.button);
       if (b < 0) return;
-      p.kind = Pending::Button;
+      p.kind = Pending::Kind::Button;
       p.button = b;
       p.down = e.type == SDL_MOUSEBUTTONDOWN;
       p.pos = fromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-      p.fromTouch = e.button.which == SDL_TOUCH_MOUSEID;
       break;
     }
     case SDL_MOUSEMOTION:
-      p.kind = Pending::Move;
+      p.kind = Pending::Kind::Move;
       p.pos = fromWindow(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
       break;
     case SDL_MOUSEWHEEL:
-      p.kind = Pending::Scroll;
+      p.kind = Pending::Kind::Scroll;
       p.steps = e.wheel.preciseY;
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       if (e.key.repeat) return;
-      p.kind = Pending::KeyEvent;
+      p.kind = Pending::Kind::Key;
       p.key = static_cast<Key>(e.key.keysym.sym);
       p.down = e.type == SDL_KEYDOWN;
       break;
     case SDL_TEXTINPUT:
-      p.kind = Pending::Text;
+      p.kind = Pending::Kind::Text;
       p.text = e.text.text;
       break;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP:
-      p.kind = Pending::Finger;
+      p.kind = Pending::Kind::Finger;
       p.finger = e.tfinger.fingerId;
       p.phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began : e.type == SDL_FINGERUP ? TouchPhase::Ended : TouchPhase::Moved;
       p.pos = {e.tfinger.x * static_cast<float>(Screen::Width()), (1 - e.tfinger.y) * static_cast<float>(Screen::Height())};
       break;
     case SDL_WINDOWEVENT:
       if (e.window.event != SDL_WINDOWEVENT_FOCUS_LOST) return;
-      p.kind = Pending::FocusLost;
+      p.kind = Pending::Kind::FocusLost;
       break;
     default:
       return;
@@ -171,9 +160,10 @@ void frameStep() {
 
   auto pending = std::move(s.pending);
   s.pending.clear();
+  if (s.tap) s.tap(pending);
   for (const Pending& p : pending) {
     switch (p.kind) {
-      case Pending::Button:
+      case Pending::Kind::Button:
         s.pointer = p.pos;
         if (p.down) {
           if (!s.held[p.button]) s.down[p.button] = true;
@@ -183,8 +173,8 @@ void frameStep() {
           s.held[p.button] = false;
         }
         break;
-      case Pending::Move: s.pointer = p.pos; break;
-      case Pending::KeyEvent: {
+      case Pending::Kind::Move: s.pointer = p.pos; break;
+      case Pending::Kind::Key: {
         int k = static_cast<int>(p.key);
         if (p.down) {
           if (s.keysHeld.insert(k).second) s.keysDown.insert(k);
@@ -193,12 +183,12 @@ void frameStep() {
         }
         break;
       }
-      case Pending::Text:
+      case Pending::Kind::Text:
         if (s.textEntry) s.typed += p.text;
         break;
-      case Pending::Scroll: s.scroll += p.steps; break;
-      case Pending::Finger: applyFinger(s, p); break;
-      case Pending::FocusLost:
+      case Pending::Kind::Scroll: s.scroll += p.steps; break;
+      case Pending::Kind::Finger: applyFinger(s, p); break;
+      case Pending::Kind::FocusLost:
         // Releases that happen while another window has focus never arrive: end everything now.
         s.cancelled = true;
         for (Touch& t : s.fingers) t.phase = TouchPhase::Cancelled;
@@ -256,6 +246,8 @@ void Input::Reset() {
   ScriptedInputReset();
 }
 
+void Input::SetEventTap(EventTap tap) { st().tap = std::move(tap); }
+
 bool Input::ButtonDown(int b) { return validButton(b) && st().down[b]; }
 bool Input::ButtonUp(int b) { return validButton(b) && st().up[b]; }
 bool Input::ButtonHeld(int b) { return validButton(b) && st().held[b]; }
@@ -291,7 +283,7 @@ bool Input::IsTextEntryOn() { return st().textEntry; }
 void Input::InjectButton(int button, bool down, Vec2 screen) {
   if (!validButton(button)) return;
   Pending p;
-  p.kind = Pending::Button;
+  p.kind = Pending::Kind::Button;
   p.button = button;
   p.down = down;
   p.pos = screen;
@@ -299,38 +291,38 @@ void Input::InjectButton(int button, bool down, Vec2 screen) {
 }
 void Input::InjectMove(Vec2 screen) {
   Pending p;
-  p.kind = Pending::Move;
+  p.kind = Pending::Kind::Move;
   p.pos = screen;
   st().pending.push_back(p);
 }
 void Input::InjectKey(Key key, bool down) {
   Pending p;
-  p.kind = Pending::KeyEvent;
+  p.kind = Pending::Kind::Key;
   p.key = key;
   p.down = down;
   st().pending.push_back(p);
 }
 void Input::InjectText(std::string utf8) {
   Pending p;
-  p.kind = Pending::Text;
+  p.kind = Pending::Kind::Text;
   p.text = std::move(utf8);
   st().pending.push_back(std::move(p));
 }
 void Input::InjectScroll(float steps) {
   Pending p;
-  p.kind = Pending::Scroll;
+  p.kind = Pending::Kind::Scroll;
   p.steps = steps;
   st().pending.push_back(p);
 }
 void Input::InjectFocusLost() {
   Pending p;
-  p.kind = Pending::FocusLost;
+  p.kind = Pending::Kind::FocusLost;
   st().pending.push_back(p);
 }
 
 void Input::InjectTouch(std::int64_t fingerId, TouchPhase phase, Vec2 screen) {
   Pending p;
-  p.kind = Pending::Finger;
+  p.kind = Pending::Kind::Finger;
   p.finger = fingerId;
   p.phase = phase;
   p.pos = screen;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,19 @@ namespace Engine {
 class Texture;
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Cancelled };
+
+// One platform or injected event as the input layer applies it at the start of a frame.
+struct InputEvent {
+  enum class Kind { Button, Move, Key, Text, Scroll, Finger, FocusLost } kind = Kind::Move;
+  int button = 0;
+  bool down = false;
+  Vec2 pos;
+  Key key = Key::None;
+  std::string text;
+  float steps = 0;
+  std::int64_t finger = 0;
+  TouchPhase phase = TouchPhase::Began;
+};
 
 struct Touch {
   std::int64_t fingerId = 0;
@@ -59,6 +73,10 @@ class Input {
   static void InjectText(std::string utf8);
   static void InjectScroll(float steps);
   static void InjectTouch(std::int64_t fingerId, TouchPhase phase, Vec2 screen);
+  // Sees the events of each frame, in order, before they are applied, and may change them
+  // (recording and replaying a session); an empty function removes it.
+  using EventTap = std::function<void(std::vector<InputEvent>& events)>;
+  static void SetEventTap(EventTap tap);
   // True in the frame in which presses were cut off (focus lost): their releases are no taps.
   static bool PointerCancelled();
   // The window lost focus: touches are cancelled, held buttons and keys released.

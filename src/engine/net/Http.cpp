@@ -15,6 +15,7 @@ namespace Engine {
 namespace {
 
 std::atomic<std::uint64_t> g_cancelGeneration{0};
+std::atomic<bool> g_offline{false};
 
 // A transfer running as a background job ends early when the jobs are reset or shut down.
 [[maybe_unused]] const bool g_cancelHook = (Jobs::AddCancelHook([] { g_cancelGeneration.fetch_add(1); }), true);
@@ -356,7 +357,18 @@ const char* WebResultName(WebResult result) {
   return "Unknown";
 }
 
+void Http::SetOffline(bool offline) { g_offline = offline; }
+bool Http::IsOffline() { return g_offline.load(); }
+
 WebResponse Http::Perform(const WebRequestDef& def, const ProgressFn& progress, const std::atomic<bool>* cancel) {
+  if (g_offline.load()) {
+    WebResponse off;
+    off.result = WebResult::ConnectionError;
+    off.code = 7;  // could not connect
+    off.error = "the network is off for this run";
+    off.effectiveUrl = def.url;
+    return off;
+  }
   globalInit();
   const std::uint64_t generation = g_cancelGeneration.load();
   WebResponse r;

@@ -72,6 +72,11 @@ class Http {
   static WebResponse Perform(const WebRequestDef& def, const ProgressFn& progress = {},
                              const std::atomic<bool>* cancel = nullptr);
 
+  // Off: every transfer fails at once with a connection error and no socket is opened (replays
+  // and recorded sessions, which must not depend on a network).
+  static void SetOffline(bool offline);
+  static bool IsOffline();
+
   static void SetDefaultCertificatePolicy(CertificatePolicy policy);
   static CertificatePolicy DefaultCertificatePolicy();
 

@@ -84,15 +84,8 @@ class Workers {
     }
   }
 
-  static void execute(const std::shared_ptr<WebRequest::State>& s) {
-    WebResponse r = Http::Perform(
-        s->def,
-        [&s](const WebProgress& p) {
-          s->received = p.received;
-          s->total = p.total;
-          s->rate = p.bytesPerSecond;
-        },
-        &s->cancel);
+ public:
+  static void Finish(const std::shared_ptr<WebRequest::State>& s, WebResponse r) {
     s->response = std::move(r);
     s->transferEnded = true;
     MainThreadQueue::Post([s] {
@@ -102,6 +95,18 @@ class Workers {
         fn(s->response);
       }
     });
+  }
+
+ private:
+  static void execute(const std::shared_ptr<WebRequest::State>& s) {
+    Finish(s, Http::Perform(
+                  s->def,
+                  [&s](const WebProgress& p) {
+                    s->received = p.received;
+                    s->total = p.total;
+                    s->rate = p.bytesPerSecond;
+                  },
+                  &s->cancel));
   }
 
   std::mutex mutex_;
@@ -120,7 +125,9 @@ WebRequest WebRequest::Send(WebRequestDef def, DoneFn onDone) {
   r.state_ = std::make_shared<State>();
   r.state_->def = std::move(def);
   r.state_->onDone = std::move(onDone);
-  Workers::Get().Submit(r.state_);
+  // Offline, the failure is known at once: it arrives at the next frame, never later.
+  if (Http::IsOffline()) Workers::Finish(r.state_, Http::Perform(r.state_->def));
+  else Workers::Get().Submit(r.state_);
   return r;
 }
 
