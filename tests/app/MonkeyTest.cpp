@@ -4,6 +4,11 @@
 
 #include "PlayHarness.h"
 #include "engine/app/Monkey.h"
+#include "engine/log/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/Loop.h"
+#include "engine/scene/Scenes.h"
+#include "engine/time/Clock.h"
 
 using namespace Engine;
 
@@ -27,6 +32,55 @@ TEST(Monkey, ARunThatEndsBeforeItsTimeIsNotClean) {
     h.RunSeconds(c.played);
     EXPECT_EQ(Monkey::Finish(), c.exitCode);
     EXPECT_EQ(Monkey::Finding(), c.finding);
+  }
+}
+
+// A scene where no tap does anything is a dead end though the app logs on its own now and then
+// (a save every half minute): a log line answers a tap only in the frames that handle it.
+TEST(Monkey, LogLinesOfTheAppsOwnAreNoAnswerToATap) {
+  Testing::PlayHarness h;
+  Scenes::RegisterText("Still", R"({"objects": []})");
+  ASSERT_TRUE(h.LoadScene("Still"));
+  const Loop::SystemId ticks = Loop::AddSystem(LoopPhase::AfterFrame, "ticks", [] {
+    if (Clock::FrameCount() % 1800 == 0) Log::Info("saved");
+  });
+  Monkey::Options o;
+  o.seconds = 120;
+  Monkey::Start(o);
+  h.RunSeconds(100);
+  EXPECT_EQ(Monkey::Finish(), 1);
+  EXPECT_EQ(Monkey::Finding(), "a dead end: a minute in \"Still\" and no tap was answered");
+  Loop::RemoveSystem(ticks);
+  Scenes::Unregister("Still");
+}
+
+// The frame limit is for the window the run began with; at a bigger resolution chosen in the
+// settings it grows with the pixels, as the headless drawing does.
+TEST(Monkey, TheFrameLimitGrowsWithTheResolutionChosen) {
+  struct Case {
+    int width, height;
+    double frameSeconds;
+    const char* finding;
+  };
+  for (const Case c : {Case{1280, 720, 0.15, "a frame took 150 ms in \"Still\" (limit 100 ms at 1280x720)"},
+                       Case{2560, 1440, 0.15, ""},
+                       Case{2560, 1440, 0.45, "a frame took 450 ms in \"Still\" (limit 400 ms at 2560x1440)"}}) {
+    SCOPED_TRACE(c.finding);
+    Testing::PlayHarness h;
+    Screen::SetSizeWithoutWindow(1280, 720);
+    Scenes::RegisterText("Still", R"({"objects": []})");
+    ASSERT_TRUE(h.LoadScene("Still"));
+    Monkey::Options o;
+    o.seconds = 20;
+    Monkey::Start(o);
+    Monkey::NoteFrame(0.001);  // the scene's first frame, not counted
+    h.RunSeconds(2);
+    Screen::SetSizeWithoutWindow(c.width, c.height);
+    Monkey::NoteFrame(c.frameSeconds);
+    EXPECT_EQ(Monkey::Finding(), c.finding);
+    Monkey::Finish();
+    Screen::SetSizeWithoutWindow(1280, 720);
+    Scenes::Unregister("Still");
   }
 }
 

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/Mixer.h"
 #include "engine/core/Memory.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
@@ -79,7 +80,9 @@ struct State {
   double lastAnswer = 0;  // game time of the last tap that something answered
   struct Pending {
     double until = 0;
+    double logUntil = 0;  // a log line answers only this soon (the frames handling the tap): the app also logs on its own
     std::size_t logLines = 0, tweens = 0, objects = 0;
+    std::uint64_t sounds = 0;
     std::string scene;
   };
   std::vector<Pending> pending;
@@ -105,6 +108,7 @@ struct State {
   double switchedAt = 0;
   long gamesFinished = 0;
   long long frames = 0;
+  double startPixels = 0;  // the window's at the start
 };
 State& st() {
   static State s;
@@ -224,7 +228,9 @@ void watchTap(const std::string& scene) {
   State& s = st();
   s.scenes[scene].taps++;
   if (!s.openPanels.empty()) s.panelStats[panelKey(s.openPanels.back())].taps++;
-  s.pending.push_back({Clock::Time() + 0.6, s.logLines.load(), Tweens::Count(), World::ObjectCount(), scene});
+  const double now = Clock::Time();
+  s.pending.push_back({now + 0.6, now + 0.04, s.logLines.load(), Tweens::Count(), World::ObjectCount(),
+                       Mixer::Main().SoundsStarted(), scene});
 }
 
 void run(const Step& step) {
@@ -320,10 +326,12 @@ void step() {
   if (active != s.scene) enterScene(active);
   trackPanels(now);
 
-  // Taps answered: anything that changed after them.
+  // Taps answered: anything that changed after them. Periodic work (a save every half minute)
+  // logs too, so a log line counts only in the frames that handle the tap.
+  const std::uint64_t sounds = Mixer::Main().SoundsStarted();
   for (auto it = s.pending.begin(); it != s.pending.end();) {
-    const bool answered = it->scene != s.scene || s.logLines.load() != it->logLines ||
-                          Tweens::Count() != it->tweens || World::ObjectCount() != it->objects;
+    const bool answered = it->scene != s.scene || (now <= it->logUntil && s.logLines.load() != it->logLines) ||
+                          Tweens::Count() != it->tweens || World::ObjectCount() != it->objects || sounds != it->sounds;
     if (answered) s.lastAnswer = now;
     if (answered || now >= it->until) it = s.pending.erase(it);
     else ++it;
@@ -424,6 +432,7 @@ void Monkey::Start(const Options& options) {
   s.lastFrameScene.clear();
   s.gamesFinished = 0;
   s.frames = 0;
+  s.startPixels = static_cast<double>(Screen::Width()) * Screen::Height();
   s.start = Clock::Time();
   s.lastAnswer = s.start;
   s.logListener = Log::Subscribe([](const LogMessage& m) {
@@ -456,9 +465,14 @@ void Monkey::NoteFrame(double seconds) {
     s.slowestMs = ms;
     s.slowestScene = s.scene;
   }
-  if (ms > s.options.frameLimitMs) {
-    char buf[160];
-    std::snprintf(buf, sizeof buf, "a frame took %.0f ms in \"%s\" (limit %.0f ms)", ms, s.scene.c_str(), s.options.frameLimitMs);
+  // The limit holds for the window the run began with; drawing, done by the processor when
+  // headless, grows with the pixels of a bigger resolution chosen in the settings.
+  const double pixels = static_cast<double>(Screen::Width()) * Screen::Height();
+  const double limit = s.options.frameLimitMs * std::max(1.0, s.startPixels > 0 ? pixels / s.startPixels : 1.0);
+  if (ms > limit) {
+    char buf[200];
+    std::snprintf(buf, sizeof buf, "a frame took %.0f ms in \"%s\" (limit %.0f ms at %dx%d)", ms, s.scene.c_str(), limit,
+                  Screen::Width(), Screen::Height());
     found(buf);
   }
 }

@@ -426,6 +426,11 @@ std::size_t Mixer::ActiveVoices() const {
   return state_->active.size();
 }
 
+std::uint64_t Mixer::SoundsStarted() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->nextRecord - 1;
+}
+
 float Mixer::LastPeak() const {
   std::lock_guard lock(state_->mutex);
   return state_->lastPeak;

@@ -64,6 +64,7 @@ class Mixer {
   std::vector<PlayRecord> Trace() const;
   void ClearTrace();
   std::size_t ActiveVoices() const;  // voices being mixed now
+  std::uint64_t SoundsStarted() const;  // plays begun since the mixer was made
   float LastPeak() const;            // largest output sample of the last Mix
 
  private:
