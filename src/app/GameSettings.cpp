@@ -4,6 +4,14 @@
 
 std::vector<int> GameSettings::ParseIntro() { return GetIntsFromString(Intro); }
 
+bool GameSettings::Choose(const std::string& scene) {
+  const std::vector<int> xy = GetIntsFromString(scene);
+  if (scene.rfind("cap", 0) != 0 || xy.size() < 2) return false;
+  Intro = "c" + std::to_string(xy[0]) + "i" + std::to_string(xy[1]);
+  Game = scene;
+  return true;
+}
+
 std::vector<int> GameSettings::GetIntsFromString(const std::string& value) {
   std::vector<int> result;
   const char* p = value.data();

@@ -9,6 +9,9 @@ class GameSettings {
   static inline std::string Intro = "c1i1";
   static inline std::string Game = "cap1game1";
 
+  // Makes the game scene "capXgameY" the chosen one, as its menu button does (its introduction is
+  // "cXiY"); false, and nothing changed, for a name without a chapter and a game number.
+  static bool Choose(const std::string& scene);
   // The first two runs of decimal digits of Intro ("c2i3" gives 2, 3); fewer when there are not two.
   static std::vector<int> ParseIntro();
   // The first two runs of decimal digits of value; a run too long for an int ends the search.

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/GameSettings.h"
 #include "app/PlatformServicesInit.h"
 #include "app/ProductConfig.h"
 #include "data/ConnectivityChecker.h"
@@ -78,6 +79,9 @@ void GlobalInit::openLogo() {
   if (!DirectScene.empty()) {
     const std::string scene = std::exchange(DirectScene, std::string());
     KivUtils::Interface::MainInterface::firstRunFilm = false;
+    // A game opened by name is the chosen game, as from its menu button: its closing scene
+    // speaks its own line and plays it again.
+    if (Engine::Scenes::Exists(scene)) GameSettings::Choose(scene);
     if (Engine::Scenes::LoadNow(scene)) return;
     Engine::Log::Error("Could not open the scene \"" + scene + "\"; starting as usual");
   }

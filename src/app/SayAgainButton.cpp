@@ -32,13 +32,20 @@ void SayAgainButton::SayAgain() {
   const std::shared_ptr<Engine::AudioClip> clip = line ? line : current();
   if (!clip) return;
   auto manager = SoundManager::getInstance();
-  // Once at a time: a line still playing starts over instead of being doubled.
+  // Once at a time, and alone: a line still playing starts over instead of being doubled, and any
+  // other line (a name asked, a word of praise) stops, so two never talk over each other.
+  std::shared_ptr<KivUtils::Sound::AudibleSound> again;
   for (const auto& sound : manager->getAudibleSoundsByLayer(SoundManager::VOICE)) {
-    if (sound && sound->Sound() && sound->Sound()->Clip() == clip) {
-      sound->SetPosition(0);
-      if (!sound->isPlaying()) sound->Play();
-      return;
-    }
+    if (!sound) continue;
+    if (sound->Sound() && sound->Sound()->Clip() == clip)
+      again = sound;
+    else if (sound->isPlaying())
+      sound->Stop();
   }
-  manager->Play(manager->addSound(clip, SoundManager::VOICE));
+  if (!again) {
+    manager->Play(manager->addSound(clip, SoundManager::VOICE));
+    return;
+  }
+  again->SetPosition(0);
+  if (!again->isPlaying()) again->Play();
 }

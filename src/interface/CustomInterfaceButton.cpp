@@ -98,13 +98,10 @@ void CustomInterfaceButton::ButtonEventSystem(Engine::SceneObject* target, Mouse
     Engine::Log::Info("The game " + trimmed(target->Name()) + " is not in this build.");
     return;
   }
-  std::vector<int> xy = GameSettings::GetIntsFromString(target->Name());
-  if (xy.size() < 2) {
+  if (!GameSettings::Choose(trimmed(Object().Name()))) {
     Engine::Log::Error("The game button " + target->Name() + " does not name a chapter and a game.");
     return;
   }
-  GameSettings::Intro = "c" + std::to_string(xy[0]) + "i" + std::to_string(xy[1]);
-  GameSettings::Game = trimmed(Object().Name());
   Navigator::getInstance()->LoadLevel("Intro");
 }
 

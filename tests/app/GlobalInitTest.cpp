@@ -2,6 +2,10 @@
 
 #include "PlayHarness.h"
 #include "TempFolder.h"
+#include "app/CustomMainGameScript.h"
+#include "app/GameSettings.h"
+#include "app/GlobalInit.h"
+#include "app/Outro.h"
 #include "app/ProductConfig.h"
 #include "data/ConnectivityChecker.h"
 #include "data/Endpoints.h"
@@ -9,6 +13,10 @@
 #include "data/SettingsFactory.h"
 #include "engine/app/Application.h"
 #include "engine/app/Platform.h"
+#include "engine/audio/Mixer.h"
+#include "engine/core/World.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/Resources.h"
 #include "engine/scene/Loop.h"
 #include "engine/scene/Scenes.h"
 #include "interface/ActionList.h"
@@ -20,6 +28,9 @@
 
 using namespace Engine;
 using namespace KivUtils;
+
+class StartupTestGame : public CustomMainGameScript {};
+KIV_COMPONENT(StartupTestGame);
 
 namespace {
 
@@ -38,7 +49,7 @@ struct StartCase {
 
 void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
 
-class StartupSequence : public ::testing::TestWithParam<StartCase> {
+class Startup : public ::testing::Test {
  protected:
   // The product's own singletons start clean with each harness (the loop's reset); the stand-in
   // online services do not.
@@ -62,6 +73,8 @@ class StartupSequence : public ::testing::TestWithParam<StartCase> {
   }
   Testing::TempAppFolders folders;
 };
+
+class StartupSequence : public Startup, public ::testing::WithParamInterface<StartCase> {};
 
 TEST_P(StartupSequence, ReachesTheLogoInOrder) {
   const StartCase c = GetParam();
@@ -121,6 +134,43 @@ INSTANTIATE_TEST_SUITE_P(Cases, StartupSequence,
                                            StartCase{"OfflineVideos", false, true, false},
                                            StartCase{"QualityAlreadySaved", false, false, true}),
                          [](const auto& p) { return std::string(p.param.name); });
+
+std::shared_ptr<AudioClip> silence(const std::string& name) {
+  return AudioClip::FromSamples(name, std::vector<float>(Mixer::kRate / 2, 0.0f), 1, Mixer::kRate);
+}
+
+// A game opened by name on the command line is the chosen game, as when its menu button is
+// tapped: its closing scene speaks that game's line, and "play again" opens that game.
+TEST_F(Startup, AGameOpenedByNameClosesWithItsOwnLineAndPlaysAgain) {
+  OnlineServices::Configure({0.1, false, false});
+  GameSettings::Intro = "c1i1";  // what a fresh run holds
+  GameSettings::Game = "cap1game1";
+  const std::string camera = R"({"name": "Main Camera", "tag": "MainCamera", "components": [{"type": "Camera"}]})";
+  Scenes::RegisterText("cap1game5", R"({"objects": [)" + camera + R"(, {"name": "Game", "components": [{"type": "StartupTestGame"}]}]})");
+  Scenes::RegisterText("Outro", R"({"objects": [)" + camera + R"(, {"name": "Outro", "components": [{"type": "Outro"}]}]})");
+  Testing::PlayHarness h;
+  Resources::Provide<AudioClip>("Sounds/Outros/c1o5", silence("c1o5"));
+  Resources::Provide<AudioClip>("Sounds/Outros/c1o1", silence("c1o1"));
+  GlobalInit::DirectScene = "cap1game5";
+  ASSERT_TRUE(h.LoadScene("StartupTest"));
+  ASSERT_TRUE(h.RunUntil([] { return Scenes::ActiveName() == "cap1game5"; }, "the game named"));
+  EXPECT_EQ(GameSettings::Game, "cap1game5");
+  EXPECT_EQ(GameSettings::Intro, "c1i5");
+
+  World::FindComponent<StartupTestGame>()->Die();
+  ASSERT_TRUE(h.RunUntil([] { return Scenes::ActiveName() == "Outro"; }, "the closing scene"));
+  h.RunFrames(2);
+  auto voice = Sound::SoundManager::getInstance()->getAudibleSoundsByLayer(Sound::SoundManager::VOICE);
+  ASSERT_EQ(voice.size(), 1u);
+  EXPECT_EQ(voice[0]->Name(), "c1o5");
+  ASSERT_TRUE(h.RunUntil([] { return !Interface::Navigator::getInstance()->isLoading(); }, "the closing scene shown"));
+  World::FindComponent<Outro>()->Replay(nullptr, Events::MouseEventType::CLICK);
+  EXPECT_TRUE(h.RunUntil([] { return Scenes::ActiveName() == "cap1game5"; }, "the same game again"));
+  h.AwaitWork([] { return Data::ConnectivityChecker::Status() != Data::ConnectivityStatus::CHECKING; },
+              "the connectivity check to end");
+  Scenes::Unregister("cap1game5");
+  Scenes::Unregister("Outro");
+}
 
 }  // namespace
 
