@@ -7,6 +7,8 @@
 
 #include "TempFolder.h"
 #include "engine/app/SessionFile.h"
+#include "engine/app/Sessions.h"
+#include "engine/time/Clock.h"
 
 namespace Engine {
 namespace {
@@ -188,6 +190,30 @@ TEST(SessionFile, AFileTooLargeIsRefusedUnread) {
   EXPECT_NE(error.find("is larger than 64 MiB"), std::string::npos) << error;
   EXPECT_FALSE(SessionFile::Read(dir.Path() / "missing.session", error));
   EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
+}
+
+// The dates a session shows come from its file, whatever the machine's clock and time zone say:
+// the recorded start second and offset from UTC, moved on by the game's unscaled time.
+TEST(SessionClock, LocalTimeFollowsTheRecordedStartAndOffset) {
+  const char* tz = std::getenv("TZ");
+  const std::string saved = tz ? tz : "";
+  Clock::Reset();
+  Clock::SetFixedStep(1.0 / 60.0);
+  SessionState::UseClock(1772407800, 3600);  // 23:30 UTC on 1 March 2026, recorded an hour east
+  for (int i = 0; i < 125; ++i) Clock::Advance(0);
+  const std::time_t now = SessionState::Now();
+  EXPECT_EQ(now, 1772407800 + 2);
+  std::tm local{};
+  localtime_r(&now, &local);
+  EXPECT_EQ(local.tm_mday, 2) << "already the next day where it was recorded";
+  EXPECT_EQ(local.tm_hour, 0);
+  EXPECT_EQ(local.tm_min, 30);
+  EXPECT_EQ(SessionState::UtcOffset(now), 3600);
+  if (tz) setenv("TZ", saved.c_str(), 1);
+  else unsetenv("TZ");
+  tzset();
+  Clock::SetFixedStep(0);
+  Clock::Reset();
 }
 
 }  // namespace
