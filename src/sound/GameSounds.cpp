@@ -1,5 +1,7 @@
 #include "sound/GameSounds.h"
 
+#include "sound/AudibleSound.h"
+
 namespace KivUtils::Sound {
 
 void GameSounds::SetUpSounds() {
@@ -16,7 +18,13 @@ std::shared_ptr<SoundClip> GameSounds::AddEffect(const std::shared_ptr<Engine::A
 }
 
 void GameSounds::PlaySound(const std::shared_ptr<SoundClip>& clip) const {
-  if (_sManager && clip && clip->Clip()) _sManager->Play(clip);
+  if (!_sManager || !clip || !clip->Clip()) return;
+  // A spoken line never talks over another (the introduction asked again, a name): the one
+  // asked for last is the one heard.
+  if (const auto layer = clip->ParentLayer(); layer && layer == _sManager->getLayerByName(SoundManager::VOICE))
+    for (const auto& sound : _sManager->getAudibleSoundsByLayer(layer))
+      if (sound && sound->isPlaying() && sound->Sound() != clip) sound->Stop();
+  _sManager->Play(clip);
 }
 
 }  // namespace KivUtils::Sound

@@ -217,6 +217,26 @@ TEST_F(Captions, ThePlateMovesOffWhatCanBeTapped) {
   Scenes::Unregister("Stage");
 }
 
+// A game's own line never talks over another: the name asked again on the bouquet's ear button
+// cuts whatever line was speaking.
+TEST_F(Captions, AGamesLineStopsTheOneSpeaking) {
+  ASSERT_TRUE(h.LoadScene("cap1game7"));
+  h.RunSeconds(6);
+  auto speaking = [] {
+    std::vector<std::string> names;
+    for (const auto& sound : SoundManager::getInstance()->getAudibleSoundsByLayer(SoundManager::VOICE))
+      if (sound->isPlaying()) names.push_back(sound->Name());
+    return names;
+  };
+  say("Sounds/Intros/c1i7", SoundManager::VOICE);
+  ASSERT_EQ(speaking(), std::vector<std::string>{"c1i7"});
+  ASSERT_TRUE(h.TapObject("Relisten"));
+  h.RunFrames(2);
+  const auto now = speaking();
+  ASSERT_EQ(now.size(), 1u) << ::testing::PrintToString(now);
+  EXPECT_NE(now[0], "c1i7");
+}
+
 // At every common screen shape the plate, at the top or the bottom, stays on the screen and
 // clear of the corners where the speaker and home buttons sit.
 TEST_F(Captions, ThePlateLeavesTheCornersFreeAtEveryScreenShape) {
