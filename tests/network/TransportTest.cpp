@@ -12,6 +12,7 @@
 #include "data/CurlHelper.h"
 #include "data/HTTPLoader.h"
 #include "engine/core/World.h"
+#include "engine/net/WebRequest.h"
 #include "engine/time/Clock.h"
 
 using namespace KivUtils::Data;
@@ -225,9 +226,12 @@ TEST_F(TransportTest, HelperDestroyedMidDownloadLeavesNothingRunning) {
     curl.Download(server_.Url("/slowfile"), dir_ / "gone.bin");
     h.RunFrames(3);
   }
-  // The cancelled transfer ends on a worker; its monitor goes once the main thread hears of it.
+  // The monitor goes with its helper; the cancelled transfer ends on its worker after, and only
+  // then is its file closed (until then the folder cannot be cleared).
   EXPECT_TRUE(h.AwaitWork([] { return Engine::World::Find("CURL_MONITOR") == nullptr; },
                           "the download monitor to go after its helper"));
+  EXPECT_TRUE(h.AwaitWork([] { return Engine::PendingWebRequests() == 0; },
+                          "the cancelled transfer to end on its worker"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "AudioTestSupport.h"
 #include "LogCapture.h"
+#include "TempFolder.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/io/Paths.h"
 #include "engine/scene/Resources.h"
@@ -28,11 +29,9 @@ void PrintTo(const Format& f, std::ostream* os) { *os << f.name; }
 
 class Decoding : public ::testing::TestWithParam<Format> {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("kiv_decode_" + std::string(GetParam().name));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  // A folder of this run's own: suites of other build trees may run the same test at once.
+  void SetUp() override { dir_ = folder_.Path(); }
+  Engine::Testing::TempFolder folder_{"kiv_decode"};
   fs::path dir_;
 };
 

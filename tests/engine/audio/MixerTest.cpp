@@ -9,6 +9,7 @@
 
 #include "AudioTestSupport.h"
 #include "PlayHarness.h"
+#include "TempFolder.h"
 #include "engine/audio/AudioStream.h"
 #include "engine/audio/MixerGroup.h"
 #include "engine/audio/Playback.h"
@@ -234,8 +235,7 @@ namespace {
 // As with a device: one thread mixes, the streaming thread decodes ahead, the main thread
 // plays, seeks and pushes. Nothing deadlocks, and the streamed sound comes through.
 TEST(Mixer, DeviceThreadStreamingThreadAndCommandsTogether) {
-  auto dir = std::filesystem::temp_directory_path() / "kiv_mixer_threads";
-  std::filesystem::create_directories(dir);
+  Engine::Testing::TempFolder dir("kiv_mixer_threads");  // other suites may run this test at once
   auto file = dir / "tone.wav";
   ASSERT_TRUE(KivTest::WriteSound(file, KivTest::Sine(2.0, 44100, 2), 2, 44100, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
   auto clip = AudioClip::Load(file, AudioClip::LoadMode::Stream);
@@ -273,7 +273,6 @@ TEST(Mixer, DeviceThreadStreamingThreadAndCommandsTogether) {
   stop = true;
   device.join();
   m.StopStreamingThread();
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
