@@ -281,8 +281,10 @@ void MixerState::render(const std::shared_ptr<Voice>& vp, float* out, std::size_
     if (v.stream && v.loop && len > 0) v.pos %= len;
     if (used < got) break;  // a tail that went silent
     if (exhausted) {
-      // Decoded clips loop here; streams loop in their producer and never run out.
-      if (v.loop && v.clip && !v.stream && len > 0) {
+      // Decoded clips loop here; streams loop in their producer and never run out. A streamed
+      // clip without its stream (it could not be opened) ends: looping on nothing would spin here
+      // with the mixer locked.
+      if (v.loop && v.clip && !v.clip->IsStreamed() && len > 0) {
         v.pos = 0;
         continue;
       }

@@ -187,6 +187,30 @@ TEST(AudioStream, RefusesWhatDoesNotFit) {
   EXPECT_EQ(s->WritableFrames(), 0u);
 }
 
+// A looping streamed clip whose file is gone by the time it plays: a warning, and the voice ends
+// instead of the mixer looping on nothing with its lock held (the app would freeze at the next
+// sound command).
+TEST(Mixer, ALoopingStreamWhoseFileIsGoneEnds) {
+  Engine::Testing::TempFolder dir("kiv_mixer_gone");
+  auto file = dir / "song.wav";
+  ASSERT_TRUE(KivTest::WriteSound(file, KivTest::Sine(1.0, 44100, 2), 2, 44100, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
+  auto clip = AudioClip::Load(file, AudioClip::LoadMode::Stream);
+  ASSERT_TRUE(clip && clip->IsStreamed());
+  std::filesystem::remove(file);
+  Mixer m;
+  Playback p(m);
+  p.SetClip(clip);
+  p.SetLoop(true);
+  int ends = 0;
+  p.OnEnd([&] { ++ends; });
+  p.Play();
+  std::vector<float> buf(512 * 2);
+  m.Mix(buf.data(), 512);  // returns: before, it never did
+  m.DispatchEnds();
+  EXPECT_FALSE(p.IsPlaying());
+  EXPECT_EQ(ends, 1);
+}
+
 // The same file decoded into memory and streamed sounds the same, also after a seek.
 TEST(Mixer, StreamedClipSoundsLikeTheDecodedOne) {
   auto dir = std::filesystem::temp_directory_path() / ("kiv_mixer_stream-" + std::to_string(::getpid()));
