@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "PlayHarness.h"
 #include "engine/app/Monkey.h"
+#include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Loop.h"
@@ -82,6 +85,34 @@ TEST(Monkey, TheFrameLimitGrowsWithTheResolutionChosen) {
     Screen::SetSizeWithoutWindow(1280, 720);
     Scenes::Unregister("Still");
   }
+}
+
+// A scene that changes in the middle of a gesture gets no half of it, but what was held is let
+// go: a finger or the button left down would stay down, and no later tap would be a tap.
+TEST(Monkey, ASceneChangeLetsGoOfWhatIsHeld) {
+  Testing::PlayHarness h;
+  for (const char* name : {"Still", "Other"}) Scenes::RegisterText(name, R"({"objects": []})");
+  ASSERT_TRUE(h.LoadScene("Still"));
+  Monkey::Options o;
+  o.seconds = 600;
+  Monkey::Start(o);
+  const Key keys[] = {Key::Escape, Key::Return, Key::LeftArrow, Key::RightArrow, Key::UpArrow, Key::DownArrow};
+  auto holding = [&] {
+    return Input::ButtonHeld(0) || Input::TouchCount() > 0 ||
+           std::any_of(std::begin(keys), std::end(keys), [](Key k) { return Input::KeyHeld(k); });
+  };
+  int switches = 0;
+  for (int frame = 0; frame < 20000 && switches < 20; ++frame) {
+    h.RunFrames(1);
+    if (!holding()) continue;
+    ASSERT_TRUE(h.LoadScene(switches % 2 ? "Still" : "Other"));
+    ++switches;
+    h.RunFrames(4);
+    EXPECT_FALSE(holding()) << "after scene change " << switches;
+  }
+  EXPECT_EQ(switches, 20);
+  Monkey::Finish();
+  for (const char* name : {"Still", "Other"}) Scenes::Unregister(name);
 }
 
 }  // namespace

@@ -69,6 +69,7 @@ struct State {
   std::string finding;
   std::mt19937_64 rng;
   std::deque<Step> steps;
+  std::vector<Step> held;  // presses not released yet
   std::deque<std::string> lastInputs;
   double start = 0, lastStep = 0;
   std::map<std::string, SceneStats> scenes;
@@ -233,7 +234,18 @@ void watchTap(const std::string& scene) {
                        Mixer::Main().SoundsStarted(), scene});
 }
 
+// What a step holds down until its release: the button, a finger or a key.
+bool sameHold(const Step& a, const Step& b) {
+  return a.finger == b.finger && a.key == b.key && (a.kind == Step::Down || a.kind == Step::Up) == (b.kind == Step::Down || b.kind == Step::Up);
+}
+
 void run(const Step& step) {
+  State& s = st();
+  if (step.kind == Step::Down || step.kind == Step::FingerDown || step.kind == Step::KeyDown) {
+    s.held.push_back(step);
+  } else if (step.kind != Step::Move) {
+    std::erase_if(s.held, [&](const Step& h) { return sameHold(h, step); });
+  }
   switch (step.kind) {
     case Step::Down: Input::InjectButton(0, true, step.pos); remember("down " + pointText(step.pos)); break;
     case Step::Move: Input::InjectMove(step.pos); break;
@@ -265,8 +277,11 @@ void enterScene(const std::string& name) {
   s.sceneSince = now;
   s.lastAnswer = now;
   s.scenes[name].visits++;
-  // A half-done gesture does not carry into the next scene, nor do its panels.
+  // A half-done gesture does not carry into the next scene, nor do its panels; but what is held
+  // is let go (a finger or key left down would stay down for the rest of the run).
   s.steps.clear();
+  for (const Step& held : s.held) run({held.kind == Step::Down ? Step::Up : held.kind == Step::FingerDown ? Step::FingerUp : Step::KeyUp,
+                                      now, held.pos, held.finger, held.key});
   s.openPanels.clear();
   if (s.firstScene.empty() && name != "Startup" && name != "VideoPlayer") s.firstScene = name;
   if (name == s.firstScene) {
@@ -413,6 +428,7 @@ void Monkey::Start(const Options& options) {
   s.finding.clear();
   // Nothing of an earlier run in this process carries over (the rules set for the app do).
   s.steps.clear();
+  s.held.clear();
   s.lastInputs.clear();
   s.scenes.clear();
   s.panelStats.clear();
