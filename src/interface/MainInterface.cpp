@@ -126,6 +126,13 @@ void MainInterface::open(InterfaceCanvasElement* panel) {
   panel->Activate();
 }
 
+bool MainInterface::ParentPanelOpen() const {
+  const InterfaceCanvasElement* panel = activeCanvas.Get();
+  if (!panel || !panel->IsShown()) return false;
+  if (panel == profileScreen.Get()) return profileScreen->ParentPresent();
+  return panel == settingsCanvas.Get() || panel == cuprinsCanvas.Get() || panel == parentView.Get();
+}
+
 // Both panels are for parents (a child could mute the voice or change the resolution there).
 void MainInterface::openGuarded(Engine::Handle<InterfaceCanvasElement> panel) {
   ParentGate::Guard([self = Engine::Handle<MainInterface>(this), panel] {

@@ -63,6 +63,8 @@ class MainInterface : public Engine::Component {
   void uiElementClosed(InterfaceCanvasElement* element);
   // Opens a panel over the menu as the menu's own buttons do.
   void open(InterfaceCanvasElement* panel);
+  // A grown-up's panel, reached through the gate, is open: that time is not the child's play.
+  bool ParentPanelOpen() const;
 
  protected:
   void OnCreate() override;

@@ -8,6 +8,7 @@
 #include "engine/scene/Scenes.h"
 #include "engine/time/Clock.h"
 #include "events/MouseEventProccessor.h"
+#include "interface/MainInterface.h"
 #include "interface/navigation/Navigator.h"
 #include "interface/profiles/ChildProfiles.h"
 #include "interface/profiles/PlayTime.h"
@@ -65,7 +66,9 @@ void PlayTimeTracker::OnFrame() {
   if (!ChildProfiles::Loaded()) return;  // before the start-up sequence has read the profiles
   const std::string scene = Engine::Scenes::ActiveName();
   const double dt = Engine::Clock::RealDelta();
-  if (scene != GOODBYE) PlayTime::Instance().Add(ChildProfiles::Instance().Current().id, dt);
+  const MainInterface* menu = scene == "Interface" ? Engine::World::FindComponent<MainInterface>() : nullptr;
+  if (scene != GOODBYE && !(menu && menu->ParentPanelOpen()))
+    PlayTime::Instance().Add(ChildProfiles::Instance().Current().id, dt);
   sinceCheck_ += dt;
   if (sinceCheck_ < 1.0) return;
   sinceCheck_ = 0;

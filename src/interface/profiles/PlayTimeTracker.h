@@ -6,8 +6,8 @@
 
 namespace KivUtils::Interface {
 
-// Counts the minutes the child who plays spends in the app, and keeps the daily screen-time
-// limit. A game is never cut short: once the day's time is used up, the next scene after the
+// Counts the minutes the child who plays spends in the app (not a grown-up's time in the panels
+// behind the gate), and keeps the daily screen-time limit. A game is never cut short: once the day's time is used up, the next scene after the
 // game's closing scene (or the menu, where no game is under way) is the goodbye scene, until the
 // next day or until a parent adds time. Kept across scenes from the start-up scene on.
 class PlayTimeTracker : public Engine::Component {

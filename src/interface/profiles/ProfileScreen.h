@@ -40,6 +40,8 @@ class ProfileScreen : public InterfaceCanvasElement {
   void EraseLetter();
   void ConfirmName();
   bool KeyboardShown() const;
+  // A parent has passed the gate here, or opened the screen from the parent view.
+  bool ParentPresent() const { return parentPresent_; }
 
  private:
   void build();

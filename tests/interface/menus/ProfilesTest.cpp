@@ -532,6 +532,26 @@ TEST_F(ScreenTime, OnTheMenuTheGoodbyeComesAtOnceAndAParentCanAddTime) {
   ASSERT_TRUE(Reach("Interface"));
 }
 
+TEST_F(ScreenTime, AGrownUpsTimeInThePanelsBehindTheGateIsNotTheChilds) {
+  limit(0);
+  menu();
+  auto played = [] { return PlayTime::Instance().Seconds(ChildProfiles::FIRST_ID, "2026-03-15"); };
+  for (const char* panel : {"ParentView", "SettingsCanvas"}) {
+    SCOPED_TRACE(panel);
+    h.RunSeconds(10);
+    const double before = played();
+    ASSERT_TRUE(h.TapObject(std::string(panel) == "ParentView" ? "Parents" : "Settings"));
+    ASSERT_TRUE(AnswerGate());
+    h.RunFrames(2);
+    ASSERT_TRUE(World::FindComponent<InterfaceCanvasElement>()) << "the panel is open";
+    h.RunSeconds(60);
+    EXPECT_LT(played() - before, 3.0) << "a minute with the panel open";
+    ASSERT_TRUE(h.TapObject(std::string(panel) + "/Panel/Close"));
+    h.RunSeconds(10);
+    EXPECT_GT(played() - before, 9.0) << "the child's play counts again";
+  }
+}
+
 TEST_F(Profiles, NoNameReachesTheOnlineLogNorAnyFileInPlainText) {
   using namespace KivUtils::Common::Logging;
   // The online channel as the app sets it up, without keys: it never sends, so nothing leaves.
