@@ -244,6 +244,9 @@ class TlsTest : public ::testing::Test {
     WebRequestDef d;
     d.url = s.Url("/");
     d.certificate = std::move(policy);
+    // The handshake is work on the server's thread: on a loaded machine under the sanitizers it
+    // can take longer than the app's ten seconds, and a timeout would hide the verdict.
+    d.connectTimeout = 60;
     return Http::Perform(d);
   }
 };
