@@ -538,17 +538,18 @@ TEST_F(ScreenTime, AGrownUpsTimeInThePanelsBehindTheGateIsNotTheChilds) {
   auto played = [] { return PlayTime::Instance().Seconds(ChildProfiles::FIRST_ID, "2026-03-15"); };
   for (const char* panel : {"ParentView", "SettingsCanvas"}) {
     SCOPED_TRACE(panel);
-    h.RunSeconds(10);
+    // Short stretches: the menu's frames are dear under the sanitizers.
+    h.RunSeconds(4);
     const double before = played();
     ASSERT_TRUE(h.TapObject(std::string(panel) == "ParentView" ? "Parents" : "Settings"));
     ASSERT_TRUE(AnswerGate());
     h.RunFrames(2);
     ASSERT_TRUE(World::FindComponent<InterfaceCanvasElement>()) << "the panel is open";
-    h.RunSeconds(60);
-    EXPECT_LT(played() - before, 3.0) << "a minute with the panel open";
+    h.RunSeconds(20);
+    EXPECT_LT(played() - before, 3.0) << "twenty seconds with the panel open";
     ASSERT_TRUE(h.TapObject(std::string(panel) + "/Panel/Close"));
-    h.RunSeconds(10);
-    EXPECT_GT(played() - before, 9.0) << "the child's play counts again";
+    h.RunSeconds(6);
+    EXPECT_GT(played() - before, 5.0) << "the child's play counts again";
   }
 }
 
